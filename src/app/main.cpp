@@ -1,0 +1,6 @@
+#include "platform/Engine.h"
+int main() {
+  skewers::Engine engine;
+  engine.RunFrames(3);
+  return 0;
+}
