@@ -6,6 +6,8 @@
 
 #include "platform/Debug.h"
 #include "platform/Engine.h"
+#include "platform/Resources.h"
+#include "platform/SceneLoader.h"
 #include "platform/Time.h"
 
 namespace skewers {
@@ -23,6 +25,12 @@ int RunGame(const CommandLine& options) {
   EngineSettings settings;
   settings.virtualClock = true;
   Engine engine(settings);
+  if (!options.assets.empty()) Resources::SetAssetRoot(options.assets);
+  // The start scene holds the start-up component: loading it registers the managers.
+  if (!SceneLoader::LoadScene(options.scene)) {
+    Debug::LogError("skewers: cannot start without the scene '" + options.scene + "'");
+    return 1;
+  }
 
   const auto frameBudget = std::chrono::nanoseconds(VirtualClock::kDefaultFrameNs);
   auto next = std::chrono::steady_clock::now();

@@ -1,12 +1,19 @@
 #include "platform/Component.h"
 
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Lifecycle.h"
 #include "platform/TaskScheduler.h"
 
 namespace skewers {
 
-Component::~Component() { detail::EndRoutines(routines_); }
+Component::~Component() {
+  // A component is normally delisted by its destruction hooks; one that missed them (added to
+  // its object while the object's own hooks ran) must still never be left in the frame lists.
+  if (enabledCalled_)
+    if (Engine* e = Engine::Current()) e->Delist(*this);
+  detail::EndRoutines(routines_);
+}
 
 void Component::SetEnabled(bool value) {
   if (enabled_ == value || ComponentAccess::IsTransform(*this)) return;

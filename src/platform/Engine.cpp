@@ -9,36 +9,44 @@
 #include "platform/Transform.h"
 
 namespace skewers {
-namespace {
-Engine* gCurrent = nullptr;
-std::uint64_t gRunId = 0;
-}  // namespace
-
 Engine::Engine(EngineSettings settings) : settings_(settings) {
   if (settings_.virtualClock) clock_ = std::make_unique<VirtualClock>(settings_.virtualFrameNs);
   else clock_ = std::make_unique<RealClock>();
   time_.lastClockNs = clock_->Now();
   persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", "");
-  previous_ = gCurrent;
-  gCurrent = this;
-  ++gRunId;
+  previous_ = Engine::current_;
+  Engine::current_ = this;
+  ++Engine::runId_;
   TaskScheduler::Shutdown();  // nothing of an earlier run may wake in this one
 }
 
 Engine::~Engine() {
+  // Engines normally end in reverse order of making. One replaced by assignment
+  // (`engine = std::make_unique<Engine>()`) ends after its successor became current: it tears
+  // down its own scenes as the current engine, then hands back to the successor without ending
+  // the successor's routines or run-wide state.
+  Engine* const outer = Engine::current_;
+  Engine::current_ = this;
   DestroyAllScenes();
-  TaskScheduler::Shutdown();
-  gCurrent = previous_;
-  ++gRunId;
+  if (outer == this) {
+    TaskScheduler::Shutdown();
+    Engine::current_ = previous_;
+    ++Engine::runId_;
+    return;
+  }
+  Engine::current_ = outer;
+  for (Engine* e = outer; e; e = e->previous_)
+    if (e->previous_ == this) {
+      e->previous_ = previous_;
+      break;
+    }
 }
 
 Engine& Engine::Get() {
-  assert(gCurrent && "Engine::Get: no engine is running");
-  return *gCurrent;
+  assert(Engine::current_ && "Engine::Get: no engine is running");
+  return *Engine::current_;
 }
 
-Engine* Engine::Current() { return gCurrent; }
-std::uint64_t Engine::RunId() { return gRunId; }
 
 // ---------------------------------------------------------------------------------------
 // [SECTION] Frame loop
@@ -104,10 +112,19 @@ void Engine::ForEachListed(F&& f) {
 }
 
 void Engine::RunStarts() {
-  auto pending = std::move(pendingStarts_);
+  // Start is a phase like the others: lower update priority first, then in enable order.
+  struct Due {
+    int priority;
+    Ref<Component> component;
+  };
+  std::vector<Due> pending;
+  pending.reserve(pendingStarts_.size());
+  for (auto& ref : pendingStarts_)
+    if (Component* c = ref.Get()) pending.push_back({c->UpdatePriority(), ref});
   pendingStarts_.clear();
-  for (auto& ref : pending) {
-    Component* c = ref.Get();
+  std::stable_sort(pending.begin(), pending.end(), [](const Due& a, const Due& b) { return a.priority < b.priority; });
+  for (auto& due : pending) {
+    Component* c = due.component.Get();
     if (!c || c->startCalled_ || !c->enabledCalled_ || c->destroyedCalled_) continue;
     c->startCalled_ = true;
     c->Start();

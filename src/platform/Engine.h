@@ -49,16 +49,20 @@ struct EngineSettings {
 
 class Engine {
  public:
+  /// Makes this engine current (the one current before it comes back when this one ends).
   explicit Engine(EngineSettings settings = {});
+  /// Destroys every scene, running the destruction hooks. The current engine also ends every
+  /// routine still waiting; an engine ended out of order (replaced by assignment) leaves the
+  /// current one, its routines and its run-wide state alone.
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
   /// The running engine; asserts in debug builds when there is none.
   static Engine& Get();
-  static Engine* Current();
+  static Engine* Current() { return current_; }
   /// Grows with every engine made; state that must not outlive a run compares it.
-  static std::uint64_t RunId();
+  static std::uint64_t RunId() { return runId_; }
 
   /// Runs one whole frame.
   void RunFrame();
@@ -79,21 +83,33 @@ class Engine {
   Scene& PersistentScene();
 
   /// Every live T in the loaded scenes, in hierarchy order: scenes in load order, roots in
-  /// order, depth first, components in order. Inactive objects count only when asked.
+  /// order, depth first, components in order. Inactive objects count only when asked. A T
+  /// waiting for destruction (itself, its object or a parent of it) is no longer found.
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     std::vector<T*> out;
     for (Scene* s : LoadedScenes())
       for (auto& root : s->roots())
         for (T* t : root->template GetComponentsInChildren<T>(includeInactive))
-          if (!t->IsDestroyPending()) out.push_back(t);
+          if (!IsBeingDestroyed(*t)) out.push_back(t);
     return out;
   }
+  /// The first T FindObjectsOfType would list; null if none.
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) {
+    T* found = nullptr;
     for (Scene* s : LoadedScenes())
-      for (auto& root : s->roots())
-        if (T* t = root->template GetComponentInChildren<T>(includeInactive)) return t;
+      for (auto& root : s->roots()) {
+        root->VisitTree(includeInactive, [&](const GameObject& go) {
+          for (auto& c : go.components())
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsBeingDestroyed(*t)) {
+              found = t;
+              return false;
+            }
+          return true;
+        });
+        if (found) return found;
+      }
     return nullptr;
   }
   /// First active object with the tag; null if none.
@@ -146,11 +162,21 @@ class Engine {
     std::vector<Component*> items;
     std::uint32_t holes = 0;
   };
+  /// True when `c`, its object or one of the object's parents waits for destruction.
+  static bool IsBeingDestroyed(const Component& c) {
+    if (c.IsDestroyPending()) return true;
+    for (const GameObject* go = &c.gameObject(); go; go = go->parent())
+      if (go->IsDestroyPending()) return true;
+    return false;
+  }
   template <class F> void ForEachListed(F&& f);
   void RunSystems(EnginePhase phase);
   void RunStarts();
   void Compact();
   void DestroyAllScenes();
+
+  inline static Engine* current_ = nullptr;  // the running engine (main thread)
+  inline static std::uint64_t runId_ = 0;
 
   EngineSettings settings_;
   std::unique_ptr<Clock> clock_;

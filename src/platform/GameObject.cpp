@@ -47,12 +47,18 @@ void ComponentAccess::Propagate(GameObject& go, bool parentActive) {
   if (now == go.activeInHierarchy_) return;
   go.activeInHierarchy_ = now;
   Ref<GameObject> self(go);
-  // Hooks may add components or children; walk by index and re-check the object.
-  for (std::size_t i = 0; i < go.components_.size() && self; ++i) {
+  // Hooks may add or destroy components: walk a snapshot (one added meanwhile was activated by
+  // AddComponent already), skip the ones gone, and re-check the object.
+  std::vector<Ref<Component>> comps;
+  comps.reserve(go.components_.size());
+  for (auto& c : go.components_) comps.emplace_back(c.get());
+  for (auto& ref : comps) {
+    if (!self) return;
     if (go.activeInHierarchy_ != now) return;  // a hook changed activation again
-    Component& c = *go.components_[i];
-    if (now) Activate(c);
-    else Deactivate(c);
+    Component* c = ref.Get();
+    if (!c) continue;
+    if (now) Activate(*c);
+    else Deactivate(*c);
   }
   if (!self) return;
   std::vector<Ref<GameObject>> children;
@@ -77,13 +83,22 @@ void ComponentAccess::RunDestroyHooks(GameObject& go) {
   for (auto& child : go.children_) children.emplace_back(child.get());
   for (auto& child : children)
     if (GameObject* ch = child.Get()) RunDestroyHooks(*ch);
-  std::vector<Ref<Component>> comps;
-  for (auto& c : go.components_) comps.emplace_back(c.get());
-  for (auto& ref : comps)
-    if (Component* c = ref.Get()) {
-      MarkDestroyPending(*c, true);
-      RunDestroyHooks(*c);
+  // A hook may add components to the dying object; they are destroyed with it, hooks included.
+  // Rounds are bounded so that a hook that always adds another cannot hang the frame.
+  std::vector<Ref<Component>> done;
+  for (int round = 0; round < 8; ++round) {
+    std::vector<Ref<Component>> comps;
+    for (auto& c : go.components_)
+      if (std::find(done.begin(), done.end(), Ref<Component>(c.get())) == done.end()) comps.emplace_back(c.get());
+    if (comps.empty()) break;
+    for (auto& ref : comps) {
+      done.push_back(ref);
+      if (Component* c = ref.Get()) {
+        MarkDestroyPending(*c, true);
+        RunDestroyHooks(*c);
+      }
     }
+  }
 }
 
 std::unique_ptr<GameObject> ComponentAccess::Detach(GameObject& go) {

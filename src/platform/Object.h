@@ -28,6 +28,20 @@ struct ObjectId {
 
 class Object;
 
+/// Editor hints an object carries (a bit set, in the values editors use). The engine has no
+/// editor: the flags are kept, copied with the object's owner code, and read by tools.
+enum class HideFlags : std::int32_t {
+  None = 0,
+  HideInHierarchy = 1,
+  HideInInspector = 2,
+  DontSaveInEditor = 4,
+  NotEditable = 8,
+  DontSaveInBuild = 16,
+  DontUnloadUnusedAsset = 32,
+  DontSave = 52,
+  HideAndDontSave = 61,
+};
+
 namespace detail {
 /// The object table. Index 0 is never used, so an empty handle never matches a slot.
 struct ObjectSlot {
@@ -53,6 +67,9 @@ class Object {
 
   ObjectId GetInstanceID() const { return id_; }
 
+  HideFlags hideFlags() const { return hideFlags_; }
+  void SetHideFlags(HideFlags flags) { hideFlags_ = flags; }
+
   /// True once Destroy was called, until the object is gone.
   bool IsDestroyPending() const { return destroyPending_; }
 
@@ -70,6 +87,7 @@ class Object {
   friend class Engine;
   friend struct ComponentAccess;
   ObjectId id_;
+  HideFlags hideFlags_ = HideFlags::None;
   bool destroyPending_ = false;
 };
 

@@ -8,6 +8,10 @@
 // - Continuations resume in the engine's continuation phase (after Update) of a later frame;
 //   awaiting a task resumes the awaiter right when that task completes.
 // - Dropping a Task detaches it: the routine goes on to its end; its frame frees itself.
+// - A lambda routine's captures live in the lambda object, not in the routine's frame: keep the
+//   lambda alive while the routine runs (name it), or pass what the routine needs as
+//   parameters, which the frame copies. `[&] () -> Task<> {...}()` reads freed memory after
+//   its first suspension.
 // - A member routine of a component is bound to it (the promise sees the object): if the
 //   component or its object is destroyed while the routine waits, the routine is ended, never
 //   resumed. Other routines bind explicitly with `co_await BindTo(component)`.

@@ -219,7 +219,9 @@ void TaskScheduler::Tick() {
     for (auto& c : conditionals) {
       RoutineSlot* slot = Find(c.wake.id);
       if (!slot || slot->waitSerial != c.wake.serial) continue;  // ended or woken otherwise
-      if (c.ready()) wakes.push_back(c.wake);
+      // A routine whose owner died while it ran is ended at this wake-up; its condition may
+      // read the dead owner, so it is not asked again.
+      if ((slot->bound && !slot->owner) || c.ready()) wakes.push_back(c.wake);
       else s.conditionals.push_back(std::move(c));
     }
   }

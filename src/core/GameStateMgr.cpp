@@ -1,0 +1,14 @@
+#include "core/GameStateMgr.h"
+
+#include "platform/Reflect.h"
+
+namespace skewers {
+
+SKEWERS_REGISTER_COMPONENT(GameStateMgr);
+
+void GameStateMgr::Reflect(Reflector& r) {
+  MonoSingleton::Reflect(r);
+  r.Field("isGameStart", isGameStart);
+}
+
+}  // namespace skewers

@@ -1,0 +1,74 @@
+// The real start scene, loaded as the game loads it: start-up registers the managers in their
+// fixed order and launches the game one frame after the registry is initialised.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/CommandLine.h"
+#include "core/AllEvent.h"
+#include "core/DelegateMgr.h"
+#include "core/Game.h"
+#include "core/QuilMono.h"
+#include "platform/SceneLoader.h"
+#include "platform/Time.h"
+#include "support/Harness.h"
+
+namespace skewers {
+namespace {
+
+/// Subscribes to the launch event before the first frame's continuations, as the game-flow
+/// conductor does.
+class LaunchWatcher : public QuilMono {
+  SKEWERS_TYPE(LaunchWatcher, QuilMono, "Tests.LaunchWatcher")
+ public:
+  void Start() override {
+    Game::GetMgr<DelegateMgr>()->SubAcion(this, [this] { heardAt.push_back(Time::frameCount()); },
+                                          AllEvent::Evt_GameActive);
+  }
+  std::vector<std::int64_t> heardAt;
+};
+
+using StartSceneTest = testing::EngineTest;
+
+TEST_F(StartSceneTest, StartUpRegistersTheManagersAndLaunchesOneFrameAfterItIsInitialised) {
+  ASSERT_NE(SceneLoader::LoadScene("scenes/Start"), nullptr);
+  EXPECT_TRUE(Game::isInited());
+  std::vector<std::string> trace;
+  for (const auto& line : log.Lines())
+    if (line.text.find("add mgr : ") != std::string::npos) trace.push_back(line.text);
+  EXPECT_EQ(trace, (std::vector<std::string>{
+                       "<color=#00628E>[Test]</color>add mgr : Quil.DelegateMgr",
+                       "<color=#00628E>[Test]</color>add mgr : Quil.ProcessMgr",
+                       "<color=#00628E>[Test]</color>add mgr : Quil.GameStateMgr",
+                   }));
+
+  auto& watcher = GameObject::Create("watcher").AddComponent<LaunchWatcher>();
+  RunFrames(3);
+  EXPECT_EQ(watcher.heardAt, std::vector<std::int64_t>{1}) << "fired once, in the first frame";
+}
+
+TEST(GameProgramTest, HeadlessRunOfThreeFramesPrintsTheRegistrationTraceAndEndsCleanly) {
+  LogCapture log;
+  CommandLine options;
+  options.headless = true;
+  options.frames = 3;
+  EXPECT_EQ(RunGame(options), 0);
+  EXPECT_TRUE(log.Has("<color=#00628E>[Test]</color>add mgr : Quil.DelegateMgr"));
+  EXPECT_FALSE(log.Contains("", LogLevel::Error)) << "a clean start logs no error";
+}
+
+TEST(GameProgramTest, AMissingStartSceneIsNamedAndEndsTheRunWithAnError) {
+  LogCapture log;
+  CommandLine options;
+  options.headless = true;
+  options.frames = 3;
+  options.scene = "scenes/DoesNotExist";
+  EXPECT_EQ(RunGame(options), 1);
+  EXPECT_TRUE(log.Contains("scenes/DoesNotExist", LogLevel::Error));
+}
+
+}  // namespace
+}  // namespace skewers
