@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and starts it.
-# With no display (no DISPLAY or WAYLAND_DISPLAY) the game runs headless for a bounded
-# number of frames on the virtual clock and says so. Extra arguments go to the game.
+# Installs what is missing, builds the game and starts it. With no arguments it runs the
+# headless demo for a bounded number of frames on the virtual clock and says so; arguments
+# go to the game (./run.sh --help).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps
@@ -11,8 +11,9 @@ if [ ! -f "build/$preset/CMakeCache.txt" ]; then
 fi
 cmake --build --preset "$preset" --target skewers
 exe="build/$preset/src/app/skewers"
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ $# -eq 0 ]; then
-  echo "run.sh: no display found; running the headless demo (600 frames on the virtual clock)"
+if [ $# -eq 0 ]; then
+  # The game has no window yet: the demo is a bounded headless run on the virtual clock.
+  echo "run.sh: running the headless demo (600 frames on the virtual clock; the window comes later)"
   exec "$exe" --headless --frames 600
 fi
 exec "$exe" "$@"
