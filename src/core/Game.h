@@ -151,6 +151,15 @@ class Game final : public QuilMono, public ISingleton {
     auto it = mgrDict_.find(name);
     return it == mgrDict_.end() ? nullptr : &it->second;
   }
+  /// The common steps of the generic AddMgr forms: after shutdown nothing; a registered name
+  /// logs "mgr exist : {0}" and yields the registered manager; otherwise logs "add mgr : {0}"
+  /// and lets the form go on to make and register its manager.
+  template <class T> struct Adding {
+    Game* registry = nullptr;
+    T* existing = nullptr;
+    bool proceed = false;
+  };
+  template <class T> static Adding<T> BeginAdd();
   void Register(std::string_view name, ISingleton* mgr);
   GameObject& CreateMgrObject();
   static void LogExist(std::string_view fullName);
@@ -166,52 +175,48 @@ class Game final : public QuilMono, public ISingleton {
 // [SECTION] Registration and lookup
 // ---------------------------------------------------------------------------------------
 
+template <class T> Game::Adding<T> Game::BeginAdd() {
+  Adding<T> a;
+  a.registry = Instance();
+  if (!a.registry) return a;
+  if (const MgrEntry* entry = a.registry->Find(TypeName<T>())) {
+    LogExist(TypeFullName<T>());
+    a.existing = Cast<T>(*entry);
+    return a;
+  }
+  LogAdd(TypeFullName<T>());
+  a.proceed = true;
+  return a;
+}
+
 template <class T> T* Game::AddMgr() {
   static_assert(std::is_base_of_v<Component, T> && std::is_base_of_v<ISingleton, T>,
                 "AddMgr<T>() registers a component manager; plain managers use AddMgr<T>(false)");
-  Game* registry = Instance();
-  if (!registry) return nullptr;
-  const std::string_view name = TypeName<T>();
-  if (const MgrEntry* entry = registry->Find(name)) {
-    LogExist(TypeFullName<T>());
-    return Cast<T>(*entry);
-  }
-  LogAdd(TypeFullName<T>());
-  GameObject& go = registry->CreateMgrObject();
+  Adding<T> a = BeginAdd<T>();
+  if (!a.proceed) return a.existing;
+  GameObject& go = a.registry->CreateMgrObject();
   T& mgr = go.AddComponent<T>();
-  registry->Register(name, &mgr);
-  go.SetName(std::to_string(registry->mgrNameList_.size()) + ":" + std::string(name));
+  a.registry->Register(TypeName<T>(), &mgr);
+  go.SetName(std::to_string(a.registry->mgrNameList_.size()) + ":" + std::string(TypeName<T>()));
   return &mgr;
 }
 
 template <class T> T* Game::AddMgr(bool /*isUpdate*/) {
   static_assert(!std::is_base_of_v<Object, T> && std::is_base_of_v<ISingleton, T>,
                 "AddMgr<T>(isUpdate) constructs a plain manager; component managers use AddMgr<T>()");
-  Game* registry = Instance();
-  if (!registry) return nullptr;
-  const std::string_view name = TypeName<T>();
-  if (const MgrEntry* entry = registry->Find(name)) {
-    LogExist(TypeFullName<T>());
-    return Cast<T>(*entry);
-  }
-  LogAdd(TypeFullName<T>());
+  Adding<T> a = BeginAdd<T>();
+  if (!a.proceed) return a.existing;
   auto owned = std::make_unique<T>();
   T* mgr = owned.get();
-  registry->ownedMgrs_.push_back(std::move(owned));
-  registry->Register(name, mgr);
+  a.registry->ownedMgrs_.push_back(std::move(owned));
+  a.registry->Register(TypeName<T>(), mgr);
   return mgr;
 }
 
 template <class T> T* Game::AddMgr(T* obj) {
-  Game* registry = Instance();
-  if (!registry) return nullptr;
-  const std::string_view name = TypeName<T>();
-  if (const MgrEntry* entry = registry->Find(name)) {
-    LogExist(TypeFullName<T>());
-    return Cast<T>(*entry);
-  }
-  LogAdd(TypeFullName<T>());
-  registry->Register(name, obj);
+  Adding<T> a = BeginAdd<T>();
+  if (!a.proceed) return a.existing;
+  a.registry->Register(TypeName<T>(), obj);
   return obj;
 }
 

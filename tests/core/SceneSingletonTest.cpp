@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ReportingSingleton.h"
 #include "support/Harness.h"
 
 namespace skewers {
@@ -16,37 +17,19 @@ namespace {
 
 using testing::EngineTest;
 
-std::vector<std::string>& Errors() {
-  static std::vector<std::string> errors;
-  return errors;
-}
+using testing::Reporting;
 
-template <class Self>
-class Reporting : public Component {
- public:
-  void Awake() override { Guard([this] { SceneSingleton<Self>::OnInstanceCreated(static_cast<Self*>(this)); }); }
-  void OnDestroy() override { Guard([this] { SceneSingleton<Self>::OnInstanceDestroyed(static_cast<Self*>(this)); }); }
+std::vector<std::string>& Errors() { return testing::SingletonErrors(); }
 
- private:
-  template <class F>
-  static void Guard(F&& f) {
-    try {
-      f();
-    } catch (const std::logic_error& e) {
-      Errors().push_back(e.what());
-    }
-  }
-};
-
-class Board : public Reporting<Board> {
+class Board : public Reporting<SceneSingleton, Board> {
   SKEWERS_TYPE(Board, Component, "Tests.Board")
 };
-class AutoBoard : public Reporting<AutoBoard> {
+class AutoBoard : public Reporting<SceneSingleton, AutoBoard> {
   SKEWERS_TYPE(AutoBoard, Component, "Tests.AutoBoard")
  public:
   static SingletonAttribute GetSingletonAttribute() { return SingletonAttribute(false, true, HideFlags::None, "棋盘"); }
 };
-class PersistentBoard : public Reporting<PersistentBoard> {
+class PersistentBoard : public Reporting<SceneSingleton, PersistentBoard> {
   SKEWERS_TYPE(PersistentBoard, Component, "Tests.PersistentBoard")
  public:
   static SingletonAttribute GetSingletonAttribute() { return SingletonAttribute(true, true); }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ReportingSingleton.h"
 #include "support/Harness.h"
 
 namespace skewers {
@@ -16,41 +17,21 @@ namespace {
 
 using testing::EngineTest;
 
-std::vector<std::string>& Errors() {
-  static std::vector<std::string> errors;
-  return errors;
-}
+using testing::Reporting;
 
-// A component that reports to Singleton<Self> from its hooks, as the helper asks, and keeps
-// the helper's errors (a hook must not throw into the engine).
-template <class Self>
-class Reporting : public Component {
- public:
-  void Awake() override { Guard([this] { Singleton<Self>::OnInstanceCreated(static_cast<Self*>(this)); }); }
-  void OnDestroy() override { Guard([this] { Singleton<Self>::OnInstanceDestroyed(static_cast<Self*>(this)); }); }
+std::vector<std::string>& Errors() { return testing::SingletonErrors(); }
 
- private:
-  template <class F>
-  static void Guard(F&& f) {
-    try {
-      f();
-    } catch (const std::logic_error& e) {
-      Errors().push_back(e.what());
-    }
-  }
-};
-
-class Strict : public Reporting<Strict> {
+class Strict : public Reporting<Singleton, Strict> {
   SKEWERS_TYPE(Strict, Component, "Tests.Strict")
 };
-class AutoNamed : public Reporting<AutoNamed> {
+class AutoNamed : public Reporting<Singleton, AutoNamed> {
   SKEWERS_TYPE(AutoNamed, Component, "Tests.AutoNamed")
  public:
   static SingletonAttribute GetSingletonAttribute() {
     return SingletonAttribute(false, true, HideFlags::HideAndDontSave, "自动");
   }
 };
-class AutoPersistent : public Reporting<AutoPersistent> {
+class AutoPersistent : public Reporting<Singleton, AutoPersistent> {
   SKEWERS_TYPE(AutoPersistent, Component, "Tests.AutoPersistent")
  public:
   static SingletonAttribute GetSingletonAttribute() { return SingletonAttribute(true, true); }
