@@ -36,8 +36,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+/// The asset root a program starts with: the build's assets folder while it exists (running
+/// from the build tree), else the installed one beside the program (<prefix>/share/skewers).
+fs::path DefaultRoot() {
+  const fs::path built(SKEWERS_ASSET_DIR);
+  std::error_code ec;
+  if (fs::is_directory(built, ec)) return built;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const fs::path installed = exe.parent_path().parent_path() / "share" / "skewers";
+    if (fs::is_directory(installed, ec)) return installed;
+  }
+  return built;
+}
+
 struct RootState {
-  fs::path root = fs::path(SKEWERS_ASSET_DIR);
+  fs::path root = DefaultRoot();
   /// Grows with every change of the root; a load that began under another root is not cached.
   std::uint64_t generation = 0;
 };
@@ -233,7 +247,7 @@ class ReadJob {
 void Resources::SetAssetRoot(const fs::path& root) {
   RootState& state = Root();
   std::error_code ec;
-  state.root = root.empty() ? fs::path(SKEWERS_ASSET_DIR) : fs::absolute(root, ec);
+  state.root = root.empty() ? DefaultRoot() : fs::absolute(root, ec);
   if (ec) state.root = root;
   ++state.generation;
   TheCache().assets.clear();

@@ -53,7 +53,8 @@ struct AssetKind {
 class Resources {
  public:
   /// The directory resource paths start from. By default the SKEWERS_ASSET_DIR the program
-  /// was built with; `--assets DIR` sets another. An empty path restores the default. A
+  /// was built with while it exists, else <prefix>/share/skewers beside an installed program;
+  /// `--assets DIR` sets another. An empty path restores the default. A
   /// relative path is taken from the current directory now. Empties the cache.
   static void SetAssetRoot(const std::filesystem::path& root);
   static const std::filesystem::path& AssetRoot();
