@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and starts it. With no arguments it runs the
-# headless demo for a bounded number of frames on the virtual clock and says so; arguments
-# go to the game (./run.sh --help).
+# Installs what is missing, builds the game and starts it. With no arguments it opens the
+# game's window when there is a display; without one (neither DISPLAY nor WAYLAND_DISPLAY is
+# set) it says so and runs the bounded headless demo on the virtual clock. Arguments go to the
+# game (./run.sh --help).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps
@@ -12,8 +13,10 @@ fi
 cmake --build --preset "$preset" --target skewers
 exe="build/$preset/src/app/skewers"
 if [ $# -eq 0 ]; then
-  # The game has no window yet: the demo is a bounded headless run on the virtual clock.
-  echo "run.sh: running the headless demo (600 frames on the virtual clock; the window comes later)"
+  if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    exec "$exe"
+  fi
+  echo "run.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): running the headless demo (600 frames on the virtual clock)"
   exec "$exe" --headless --frames 600
 fi
 exec "$exe" "$@"

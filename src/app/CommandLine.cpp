@@ -6,12 +6,21 @@ namespace skewers {
 
 const char* CommandLine::Usage() {
   return "usage: skewers [--headless] [--frames N] [--log-level info|warning|error|none]\n"
-         "               [--scene PATH] [--assets DIR] [--help]\n"
-         "  --headless     run without a window, on the virtual clock\n"
+         "               [--scene PATH] [--assets DIR] [--data-dir DIR] [--lang LOCALE]\n"
+         "               [--rate-answer CODE] [--size WxH]\n"
+         "               [--screenshot FILE [--screenshot-frame N]] [--help]\n"
+         "  --headless     run without a window, on the virtual clock (also when there is no display)\n"
          "  --frames N     stop after N frames\n"
+         "  --size WxH     headless surface size in pixels, window size in points (default 540x960)\n"
+         "  --screenshot FILE      write a frame as a PNG (in a window or headless)\n"
+         "  --screenshot-frame N   the frame to write, counted from 1 (default 1)\n"
          "  --log-level L  the least severe log level printed (default info)\n"
          "  --scene PATH   the scene to start, below the asset root (default scenes/Start)\n"
-         "  --assets DIR   the asset root (default: the assets folder of the build)\n";
+         "  --assets DIR   the asset root (default: the assets folder of the build)\n"
+         "  --data-dir DIR the data directory: store.db, settings.json, the analytics outbox\n"
+         "                 (default: $XDG_DATA_HOME/skewers or ~/.local/share/skewers)\n"
+         "  --lang LOCALE  play as if the system language were LOCALE (zh_TW, zh_CN, en, fr, ...)\n"
+         "  --rate-answer CODE  answer rate dialogs with CODE (0 rate, 1 later, 2 never; empty dismisses)\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
@@ -46,10 +55,50 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         error = "skewers: --log-level must be info, warning, error or none, not '" + v + "'";
         return std::nullopt;
       }
+    } else if (a == "--screenshot") {
+      if (!value(cl.screenshot)) return std::nullopt;
+    } else if (a == "--screenshot-frame") {
+      if (!value(v)) return std::nullopt;
+      std::int64_t n = 0;
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (ec != std::errc{} || end != v.data() + v.size() || n < 1) {
+        error = "skewers: --screenshot-frame needs a frame number from 1 up, not '" + v + "'";
+        return std::nullopt;
+      }
+      cl.screenshotFrame = n;
+    } else if (a == "--size") {
+      if (!value(v)) return std::nullopt;
+      // WxH, each side 1..16384 pixels (SDL's largest surface side on common renderers).
+      const auto x = v.find('x');
+      int w = 0, h = 0;
+      bool ok = x != std::string::npos;
+      if (ok) {
+        auto [e1, c1] = std::from_chars(v.data(), v.data() + x, w);
+        auto [e2, c2] = std::from_chars(v.data() + x + 1, v.data() + v.size(), h);
+        ok = c1 == std::errc{} && e1 == v.data() + x && c2 == std::errc{} && e2 == v.data() + v.size() && w >= 1 &&
+             h >= 1 && w <= 16384 && h <= 16384;
+      }
+      if (!ok) {
+        error = "skewers: --size needs WIDTHxHEIGHT in pixels (1 to 16384 each, like 540x960), not '" + v + "'";
+        return std::nullopt;
+      }
+      cl.width = w;
+      cl.height = h;
     } else if (a == "--scene") {
       if (!value(cl.scene)) return std::nullopt;
     } else if (a == "--assets") {
       if (!value(cl.assets)) return std::nullopt;
+    } else if (a == "--data-dir") {
+      if (!value(cl.dataDir)) return std::nullopt;
+    } else if (a == "--lang") {
+      if (!value(cl.lang)) return std::nullopt;
+    } else if (a == "--rate-answer") {
+      if (!value(v)) return std::nullopt;
+      if (v != "0" && v != "1" && v != "2" && !v.empty()) {
+        error = "skewers: --rate-answer must be 0, 1, 2 or empty, not '" + v + "'";
+        return std::nullopt;
+      }
+      cl.rateAnswer = v;
     } else {
       error = "skewers: unknown flag '" + a + "' (see --help)";
       return std::nullopt;

@@ -12,7 +12,8 @@
 namespace skewers {
 
 struct CommandLine {
-  /// No window: the virtual clock and SDL's software renderer on a surface.
+  /// No window: the virtual clock and SDL's software renderer on a surface. A run with no
+  /// display (neither DISPLAY nor WAYLAND_DISPLAY set) is headless whatever this says.
   bool headless = false;
   /// Stop after this many frames; unset runs until the window closes or a signal arrives.
   std::optional<std::int64_t> frames;
@@ -21,6 +22,20 @@ struct CommandLine {
   std::string scene = "scenes/Start";
   /// The asset root; empty for the one the build knows.
   std::string assets;
+  /// The data directory (store.db, settings.json, the analytics outbox); empty for the default.
+  std::string dataDir;
+  /// Play as if the system language were this locale ("zh_TW", "en", "fr"); empty: the system's.
+  std::string lang;
+  /// Answer every rate dialog with this code ("0", "1", "2"; empty dismisses) instead of
+  /// showing it. Headless runs without the flag dismiss every dialog.
+  std::optional<std::string> rateAnswer;
+  /// Write frame `screenshotFrame` as a PNG to this file; empty for no screenshot.
+  std::string screenshot;
+  /// The frame (Time::frameCount, the first frame is 1) the screenshot shows.
+  std::int64_t screenshotFrame = 1;
+  /// The headless surface's size in pixels, and the window's opening size in points.
+  int width = 540;
+  int height = 960;
   bool help = false;
 
   /// Parses argv[1..]. On a bad flag returns nothing and sets `error` to a line naming it.

@@ -10,6 +10,8 @@
 
 namespace skewers {
 
+class PhysicsScene2D;
+
 class Scene {
  public:
   Scene(std::string name, std::string path) : name_(std::move(name)), path_(std::move(path)) {}
@@ -21,6 +23,10 @@ class Scene {
   const std::string& path() const { return path_; }
   std::vector<GameObject*> GetRootGameObjects() const;
   const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+  /// The scene's own 2D physics world, or null when its bodies live in the engine's default
+  /// world. Physics2D sets it (CreateLocalPhysics); the persistent scene's slot holds the default
+  /// world. It is freed with the scene, after the scene's objects.
+  std::shared_ptr<PhysicsScene2D>& localPhysics2D() { return localPhysics2D_; }
 
  private:
   friend class GameObject;
@@ -30,6 +36,7 @@ class Scene {
 
   std::string name_;
   std::string path_;
+  std::shared_ptr<PhysicsScene2D> localPhysics2D_;  // declared before roots_: outlives them
   std::vector<std::unique_ptr<GameObject>> roots_;
 };
 

@@ -14,6 +14,23 @@ TEST(CommandLineTest, DefaultsRunTheStartSceneInAWindowForever) {
   EXPECT_FALSE(cl->frames);
   EXPECT_EQ(cl->scene, "scenes/Start");
   EXPECT_EQ(cl->logLevel, LogLevel::Info);
+  EXPECT_TRUE(cl->screenshot.empty());
+  EXPECT_EQ(cl->width, 540);
+  EXPECT_EQ(cl->height, 960);
+}
+
+TEST(CommandLineTest, ScreenshotAndSizeFlagsSetTheirOptions) {
+  std::string error;
+  auto cl = CommandLine::Parse({"--screenshot", "/tmp/shot.png", "--screenshot-frame", "12", "--size", "720x1280"},
+                               error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_EQ(cl->screenshot, "/tmp/shot.png");
+  EXPECT_EQ(cl->screenshotFrame, 12);
+  EXPECT_EQ(cl->width, 720);
+  EXPECT_EQ(cl->height, 1280);
+  auto defaults = CommandLine::Parse({"--screenshot", "a.png"}, error);
+  ASSERT_TRUE(defaults);
+  EXPECT_EQ(defaults->screenshotFrame, 1) << "the first frame unless told";
 }
 
 TEST(CommandLineTest, FlagsSetTheirOptions) {
@@ -29,6 +46,19 @@ TEST(CommandLineTest, FlagsSetTheirOptions) {
   EXPECT_EQ(cl->assets, "/tmp/a");
 }
 
+TEST(CommandLineTest, DataLanguageAndRateFlagsSetTheirOptions) {
+  std::string error;
+  auto cl = CommandLine::Parse({"--data-dir", "/tmp/d", "--lang", "zh_TW", "--rate-answer", "2"}, error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_EQ(cl->dataDir, "/tmp/d");
+  EXPECT_EQ(cl->lang, "zh_TW");
+  EXPECT_EQ(cl->rateAnswer, "2");
+  auto dismiss = CommandLine::Parse({"--rate-answer", ""}, error);
+  ASSERT_TRUE(dismiss) << error;
+  EXPECT_EQ(dismiss->rateAnswer, "") << "the empty answer dismisses";
+  EXPECT_FALSE(CommandLine::Parse({}, error)->rateAnswer);
+}
+
 TEST(CommandLineTest, BadFlagsAreRefusedNamingTheFlag) {
   const struct {
     std::vector<std::string> args;
@@ -41,6 +71,17 @@ TEST(CommandLineTest, BadFlagsAreRefusedNamingTheFlag) {
       {{"--log-level", "loud"}, "'loud'"},
       {{"--fullscreen-please"}, "unknown flag '--fullscreen-please'"},
       {{"--scene"}, "--scene needs a value"},
+      {{"--screenshot"}, "--screenshot needs a value"},
+      {{"--screenshot-frame", "0"}, "'0'"},
+      {{"--screenshot-frame", "x"}, "'x'"},
+      {{"--size", "540"}, "'540'"},
+      {{"--size", "0x960"}, "'0x960'"},
+      {{"--size", "540x"}, "'540x'"},
+      {{"--size", "540x960px"}, "'540x960px'"},
+      {{"--size", "99999x10"}, "'99999x10'"},
+      {{"--rate-answer", "yes"}, "'yes'"},
+      {{"--data-dir"}, "--data-dir needs a value"},
+      {{"--lang"}, "--lang needs a value"},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -1,6 +1,6 @@
 // Start-up on a small scene made in code: the registration order, the scan of the scene's
 // managers, isInited, and the launch event one frame later.
-#include "core/GameEntry.h"
+#include "core/flow/GameEntry.h"
 #include "core/flow/ProcessMgr.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,15 @@
 
 #include "CoreFixture.h"
 #include "core/GameStateMgr.h"
+#include "core/flow/CommonMgr.h"
+#include "data/ConfigMgr.h"
+#include "data/DataMgr.h"
+#include "data/LocalizeMgr.h"
+#include "services/AnalyserMgr.h"
+#include "services/AudioMgr.h"
+#include "services/FpsMgr.h"
+#include "services/Sdk_RateMyAppMgr.h"
+#include "data/DataFixture.h"
 #include "platform/Time.h"
 
 namespace skewers {
@@ -45,8 +54,21 @@ class LaunchListener : public QuilMono {
 
 class GameEntryTest : public CoreTest {
  protected:
-  /// The start scene: a scene manager, a hidden one, a listener, then the start-up component.
-  GameEntry& BuildStartScene() {
+  // Start-up loads the player record: the store lives in a data directory of the test's own.
+  GameEntryTest() {
+    DataDirectory::Set(dataDir.path());
+    KeyValueStore::ResetDefault();
+  }
+  ~GameEntryTest() override {
+    KeyValueStore::ResetDefault();
+    DataDirectory::Set({});
+  }
+  testing::DataTempDir dataDir{"entry"};
+
+  /// The start scene: the audio manager, a scene manager, a hidden one, a listener, then the
+  /// start-up component.
+  GameEntry& BuildStartScene(bool withAudio = true) {
+    if (withAudio) AddOn<AudioMgr>("AudioMgr");
     AddOn<SceneMgr>("UIMgr");
     GameObject& hidden = GameObject::Create("Hidden");
     hidden.SetActive(false);
@@ -61,17 +83,43 @@ TEST_F(GameEntryTest, StartUpRegistersInOrderThenLaunchesOneFrameLater) {
   BuildStartScene();
   EXPECT_TRUE(Game::isInited()) << "registration runs inside the creation step";
   EXPECT_EQ(Application::targetFrameRate(), 60);
+  const std::string add = "<color=#00628E>[Test]</color>add mgr : ";
+  const std::string exist = "<color=#8A0002>[Debug]</color>mgr exist : ";
   EXPECT_EQ(Lines("mgr "), (std::vector<std::string>{
-                               "<color=#00628E>[Test]</color>add mgr : Quil.DelegateMgr",
-                               "<color=#00628E>[Test]</color>add mgr : Quil.ProcessMgr",
-                               "<color=#00628E>[Test]</color>add mgr : Quil.GameStateMgr",
-                               "<color=#00628E>[Test]</color>add mgr : Tests.SceneMgr",
-                               "<color=#8A0002>[Debug]</color>mgr exist : Quil.ProcessMgr",
-                               "<color=#8A0002>[Debug]</color>mgr exist : Quil.GameStateMgr",
+                               add + "Quil.ConfigMgr",        add + "Quil.DelegateMgr",
+                               add + "Quil.SaverMgr",         add + "Quil.CommonMgr",
+                               add + "Quil.LocalizeMgr",      add + "Quil.AnalyserMgr",
+                               add + "Quil.AudioMgr",         add + "Quil.FpsMgr",
+                               add + "Quil.ProcessMgr",       add + "Quil.Sdk_VibrationMgr",
+                               add + "Quil.Sdk_FacebookMgr",  add + "Quil.Sdk_RateMyAppMgr",
+                               add + "Quil.DataMgr",          add + "Quil.GameStateMgr",
+                               // the scene scan, in hierarchy order: the scene's own managers,
+                               // then the registry's objects (in the persistent scene, last)
+                               exist + "Quil.AudioMgr",       add + "Tests.SceneMgr",
+                               exist + "Quil.ConfigMgr",      exist + "Quil.CommonMgr",
+                               exist + "Quil.LocalizeMgr",    exist + "Quil.AnalyserMgr",
+                               exist + "Quil.FpsMgr",         exist + "Quil.ProcessMgr",
+                               exist + "Quil.Sdk_RateMyAppMgr", exist + "Quil.DataMgr",
+                               exist + "Quil.GameStateMgr",
                            }));
-  EXPECT_EQ(Game::Instance()->mgrNameList(), (std::vector<std::string>{"DelegateMgr", "ProcessMgr", "GameStateMgr", "SceneMgr"}));
-  EXPECT_EQ(Game::GetMgr<ProcessMgr>()->gameObject().name(), "2:ProcessMgr");
-  EXPECT_EQ(Game::GetMgr<GameStateMgr>()->gameObject().name(), "3:GameStateMgr");
+  EXPECT_EQ(Game::Instance()->mgrNameList(),
+            (std::vector<std::string>{"ConfigMgr", "DelegateMgr", "SaverMgr", "CommonMgr", "LocalizeMgr",
+                                      "AnalyserMgr", "AudioMgr", "FpsMgr", "ProcessMgr", "Sdk_VibrationMgr",
+                                      "Sdk_FacebookMgr", "Sdk_RateMyAppMgr", "DataMgr", "GameStateMgr",
+                                      "SceneMgr"}));
+  // Component managers carry their registration numbers; plain and scene managers use one.
+  const std::pair<std::string, Component*> named[] = {
+      {"1:ConfigMgr", Game::GetMgr<ConfigMgr>()},     {"4:CommonMgr", Game::GetMgr<CommonMgr>()},
+      {"5:LocalizeMgr", Game::GetMgr<LocalizeMgr>()}, {"6:AnalyserMgr", Game::GetMgr<AnalyserMgr>()},
+      {"8:FpsMgr", Game::GetMgr<FpsMgr>()},           {"9:ProcessMgr", Game::GetMgr<ProcessMgr>()},
+      {"12:Sdk_RateMyAppMgr", Game::GetMgr<Sdk_RateMyAppMgr>()},
+      {"13:DataMgr", Game::GetMgr<DataMgr>()},        {"14:GameStateMgr", Game::GetMgr<GameStateMgr>()},
+      {"AudioMgr", Game::GetMgr<AudioMgr>()},
+  };
+  for (const auto& [name, mgr] : named) {
+    ASSERT_NE(mgr, nullptr) << name;
+    EXPECT_EQ(mgr->gameObject().name(), name);
+  }
   EXPECT_EQ(Game::GetMgr<SceneMgr>()->gameObject().name(), "UIMgr");
   EXPECT_FALSE(Game::GetMgr<GameStateMgr>()->isGameStart);
   EXPECT_TRUE(listener->heardAt.empty());
@@ -86,6 +134,7 @@ TEST_F(GameEntryTest, StartUpRegistersInOrderThenLaunchesOneFrameLater) {
 TEST_F(GameEntryTest, StartUpDuringPlayLaunchesInTheNextFrameNotBefore) {
   std::int64_t initedAt = -1;
   std::vector<std::int64_t> heardAt;
+  AddOn<AudioMgr>("AudioMgr");
   AddRecorder(GameObject::Create("loader"), "loader").On("Update", [&](testing::Recorder& r) {
     if (Time::frameCount() != 3) return;
     r.gameObject().AddComponent<GameEntry>();
@@ -123,6 +172,15 @@ TEST_F(GameEntryTest, ASceneRowFindsItsManagerOrStopsWithAnError) {
   EXPECT_EQ(Game::GetMgr<SceneMgr>(), &audio);
   EXPECT_EQ(audio.gameObject().name(), "Audio") << "found in the scene, not renamed";
   EXPECT_TRUE(log.Has("<color=#00628E>[Test]</color>add mgr : Tests.SceneMgr"));
+}
+
+TEST_F(GameEntryTest, AStartSceneWithoutTheAudioManagerStopsAtItsRow) {
+  BuildStartScene(/*withAudio=*/false);
+  EXPECT_TRUE(log.Has("GameEntry: the start scene holds no Quil.AudioMgr; start-up stops here"));
+  EXPECT_FALSE(Game::isInited());
+  EXPECT_EQ(Game::Instance()->mgrNameList().back(), "AnalyserMgr") << "no row after the audio manager's";
+  RunFrames(3);
+  EXPECT_TRUE(listener->heardAt.empty()) << "the game is never launched";
 }
 
 TEST_F(GameEntryTest, TestFuncOnlyLogs) {

@@ -12,6 +12,7 @@
 #include "core/DelegateMgr.h"
 #include "core/Game.h"
 #include "core/QuilMono.h"
+#include "data/DataFixture.h"
 #include "platform/SceneLoader.h"
 #include "platform/Time.h"
 #include "support/Harness.h"
@@ -31,7 +32,32 @@ class LaunchWatcher : public QuilMono {
   std::vector<std::int64_t> heardAt;
 };
 
-using StartSceneTest = testing::EngineTest;
+// Start-up loads the player record: the store lives in a data directory of the test's own.
+class StartSceneTest : public testing::EngineTest {
+ protected:
+  StartSceneTest() {
+    DataDirectory::Set(dataDir.path());
+    KeyValueStore::ResetDefault();
+  }
+  ~StartSceneTest() override {
+    KeyValueStore::ResetDefault();
+    DataDirectory::Set({});
+  }
+  testing::DataTempDir dataDir{"start"};
+};
+
+/// The same for a whole run of the program.
+struct ProgramDataDir {
+  ProgramDataDir() {
+    DataDirectory::Set(dir.path());
+    KeyValueStore::ResetDefault();
+  }
+  ~ProgramDataDir() {
+    KeyValueStore::ResetDefault();
+    DataDirectory::Set({});
+  }
+  testing::DataTempDir dir{"program"};
+};
 
 TEST_F(StartSceneTest, StartUpRegistersTheManagersAndLaunchesOneFrameAfterItIsInitialised) {
   ASSERT_NE(SceneLoader::LoadScene("scenes/Start"), nullptr);
@@ -40,8 +66,19 @@ TEST_F(StartSceneTest, StartUpRegistersTheManagersAndLaunchesOneFrameAfterItIsIn
   for (const auto& line : log.Lines())
     if (line.text.find("add mgr : ") != std::string::npos) trace.push_back(line.text);
   EXPECT_EQ(trace, (std::vector<std::string>{
+                       "<color=#00628E>[Test]</color>add mgr : Quil.ConfigMgr",
                        "<color=#00628E>[Test]</color>add mgr : Quil.DelegateMgr",
+                       "<color=#00628E>[Test]</color>add mgr : Quil.SaverMgr",
+                       "<color=#00628E>[Test]</color>add mgr : Quil.CommonMgr",
+                       "<color=#00628E>[Test]</color>add mgr : Quil.LocalizeMgr",
+                       "<color=#00628E>[Test]</color>add mgr : Quil.AnalyserMgr",
+                       "<color=#00628E>[Test]</color>add mgr : Quil.AudioMgr",
+                       "<color=#00628E>[Test]</color>add mgr : Quil.FpsMgr",
                        "<color=#00628E>[Test]</color>add mgr : Quil.ProcessMgr",
+                       "<color=#00628E>[Test]</color>add mgr : Quil.Sdk_VibrationMgr",
+                       "<color=#00628E>[Test]</color>add mgr : Quil.Sdk_FacebookMgr",
+                       "<color=#00628E>[Test]</color>add mgr : Quil.Sdk_RateMyAppMgr",
+                       "<color=#00628E>[Test]</color>add mgr : Quil.DataMgr",
                        "<color=#00628E>[Test]</color>add mgr : Quil.GameStateMgr",
                    }));
 
@@ -51,6 +88,7 @@ TEST_F(StartSceneTest, StartUpRegistersTheManagersAndLaunchesOneFrameAfterItIsIn
 }
 
 TEST(GameProgramTest, HeadlessRunOfThreeFramesPrintsTheRegistrationTraceAndEndsCleanly) {
+  ProgramDataDir data;
   LogCapture log;
   CommandLine options;
   options.headless = true;
@@ -61,6 +99,7 @@ TEST(GameProgramTest, HeadlessRunOfThreeFramesPrintsTheRegistrationTraceAndEndsC
 }
 
 TEST(GameProgramTest, AMissingStartSceneIsNamedAndEndsTheRunWithAnError) {
+  ProgramDataDir data;
   LogCapture log;
   CommandLine options;
   options.headless = true;

@@ -5,6 +5,12 @@
 #include "core/AllDelegate.h"
 #include "core/Game.h"
 #include "core/StateMachineEx.h"
+#include "core/flow/CommonMgr.h"
+#include "data/PlayerData.h"
+#include "services/AnalyserMgr.h"
+#include "services/AudioMgr.h"
+#include "services/EHapticTypes.h"
+#include "services/Sdk_VibrationMgr.h"
 #include "data/Log.h"
 
 namespace skewers {
@@ -79,8 +85,21 @@ void ProcessMgr::Awake() {
       .OnEntryAsync(enter, "OnEnter")
       .OnActivate(activate, "OnActivate");
 
-  // CommonMgr, AnalyserMgr and AudioMgr are fetched here too once they exist.
   delegateMgr = Game::GetMgr<DelegateMgr>();
+  commonMgr = Game::GetMgr<CommonMgr>();
+  analyserMgr = Game::GetMgr<AnalyserMgr>();
+  audioMgr = Game::GetMgr<AudioMgr>();
+}
+
+std::int32_t ProcessMgr::CurrentLevel() const {
+  const CommonMgr* common = commonMgr.Get();
+  return common && common->playerDt ? common->playerDt->currentLevel : 0;
+}
+
+void ProcessMgr::PlayLoss() {
+  if (AudioMgr* audio = audioMgr.Get()) audio->TryPlay("fx_lose_1", true, 1, 1, false, -1);
+  // The haptics manager registers after this one, so it is fetched when it is needed.
+  if (Sdk_VibrationMgr* vibration = Game::GetMgr<Sdk_VibrationMgr>()) vibration->Shake(EHapticTypes::Failure);
 }
 
 void ProcessMgr::OnApplicationPause(bool) {}
@@ -103,19 +122,19 @@ Task<> ProcessMgr::TryFire(Trigger trigger) {
 Task<> ProcessMgr::OnEnter() {
   const EGameState state = fsmState();
   Log::Test("Fsm OnEnter: " + std::string(ToString(state)));
-  // currentLevel of every record is the player record's, from CommonMgr once it exists.
+  const std::int32_t level = CurrentLevel();
   switch (state) {
     case EGameState::GameLose_1:
       lastState = EGameState::GameLose_1;
-      if (delegateMgr) co_await delegateMgr->FireAsync(AllDelegate::GameEnd(0, false, false));
+      if (delegateMgr) co_await delegateMgr->FireAsync(AllDelegate::GameEnd(level, false, false));
       break;
     case EGameState::GameLose_2:
       lastState = EGameState::GameLose_1;
-      if (delegateMgr) co_await delegateMgr->FireAsync(AllDelegate::GameEnd(0, true, false));
+      if (delegateMgr) co_await delegateMgr->FireAsync(AllDelegate::GameEnd(level, true, false));
       break;
     case EGameState::GameEnd:
       lastState = EGameState::GameEnd;
-      if (delegateMgr) co_await delegateMgr->FireAsync(AllDelegate::GameEnd(0, false, true));
+      if (delegateMgr) co_await delegateMgr->FireAsync(AllDelegate::GameEnd(level, false, true));
       break;
     case EGameState::NewGaming:
       co_await OnDelayedEnter(1);
@@ -147,18 +166,17 @@ void ProcessMgr::OnActivate() {
       break;
     case EGameState::GameLose_1:
     case EGameState::GameLose_2:
-      // The loss sound "fx_lose_1" and the Failure vibration join here with AudioMgr and the
-      // haptics.
+      PlayLoss();
       lastState = EGameState::GameLose_1;
       isLastWin = false;
-      fire(AllDelegate::GameEndUIPop(0, state == EGameState::GameLose_2, false));
+      fire(AllDelegate::GameEndUIPop(CurrentLevel(), state == EGameState::GameLose_2, false));
       break;
     case EGameState::GameEnd:
       lastState = EGameState::GameEnd;
-      fire(AllDelegate::GameEndUIPop(0, true, isToWin));
+      fire(AllDelegate::GameEndUIPop(CurrentLevel(), true, isToWin));
       break;
     case EGameState::NewGaming:
-      fire(AllDelegate::GameStartNew(0, isLastWin));
+      fire(AllDelegate::GameStartNew(CurrentLevel(), isLastWin));
       break;
     case EGameState::ReviveGameing:
       fire(AllDelegate::GameStartRevive(Vector3::zero()));

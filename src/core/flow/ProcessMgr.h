@@ -29,6 +29,10 @@
 
 namespace skewers {
 
+class AnalyserMgr;
+class AudioMgr;
+class CommonMgr;
+
 class ProcessMgr : public MonoSingleton<ProcessMgr> {
   SKEWERS_TYPE(ProcessMgr, MonoSingleton<ProcessMgr>, "Quil.ProcessMgr")
 
@@ -65,7 +69,8 @@ class ProcessMgr : public MonoSingleton<ProcessMgr> {
   /// have (a handler's error ends them and is reported through it).
   Task<> TryFire(Trigger trigger);
 
-  /// Builds the machine with its full transition table and fetches the event bus.
+  /// Builds the machine with its full transition table and fetches the event bus, the player
+  /// progress, analytics and the audio manager (all registered before it).
   void Awake() override;
   /// Pausing or resuming the application changes nothing.
   void OnApplicationPause(bool paused) override;
@@ -75,9 +80,17 @@ class ProcessMgr : public MonoSingleton<ProcessMgr> {
   Task<> OnDelayedEnter(int frame);
   void OnActivate();
 
+  /// The player record's current level, 0 without a record.
+  std::int32_t CurrentLevel() const;
+  /// The loss sound and the Failure vibration.
+  void PlayLoss();
+
   /// Copied into GameStartNew.lastIsWin; set to false when a loss is activated.
   bool isLastWin = false;
   DelegateMgr* delegateMgr = nullptr;
+  Ref<CommonMgr> commonMgr;
+  Ref<AnalyserMgr> analyserMgr;
+  Ref<AudioMgr> audioMgr;
 };
 
 }  // namespace skewers

@@ -1,4 +1,4 @@
-#include "core/GameEntry.h"
+#include "core/flow/GameEntry.h"
 
 #include <array>
 #include <string>
@@ -7,9 +7,20 @@
 #include "core/DelegateMgr.h"
 #include "core/GameStateMgr.h"
 #include "core/MonoSingleton.h"
+#include "core/flow/CommonMgr.h"
 #include "core/flow/ProcessMgr.h"
+#include "data/ConfigMgr.h"
+#include "data/DataMgr.h"
+#include "data/LocalizeMgr.h"
 #include "data/Log.h"
+#include "data/SaverMgr.h"
 #include "platform/Reflect.h"
+#include "services/AnalyserMgr.h"
+#include "services/AudioMgr.h"
+#include "services/FpsMgr.h"
+#include "services/Sdk_FacebookMgr.h"
+#include "services/Sdk_RateMyAppMgr.h"
+#include "services/Sdk_VibrationMgr.h"
 #include "platform/Time.h"
 
 namespace skewers {
@@ -23,8 +34,19 @@ namespace {
 //   11 Sdk_VibrationMgr P   12 Sdk_FacebookMgr P   13 Sdk_RateMyAppMgr C   14 DataMgr C
 //   15 GameStateMgr C   16 SpikeMgr C
 constexpr std::array kStartUpRows = {
+    MakeStartUpRow<MgrKind::Component, ConfigMgr>(2, "ConfigMgr"),
     MakeStartUpRow<MgrKind::Plain, DelegateMgr>(3, "DelegateMgr"),
+    MakeStartUpRow<MgrKind::Plain, SaverMgr>(4, "SaverMgr"),
+    MakeStartUpRow<MgrKind::Component, CommonMgr>(5, "CommonMgr"),
+    MakeStartUpRow<MgrKind::Component, LocalizeMgr>(6, "LocalizeMgr"),
+    MakeStartUpRow<MgrKind::Component, AnalyserMgr>(7, "AnalyserMgr"),
+    MakeStartUpRow<MgrKind::Scene, AudioMgr>(8, "AudioMgr"),
+    MakeStartUpRow<MgrKind::Component, FpsMgr>(9, "FpsMgr"),
     MakeStartUpRow<MgrKind::Component, ProcessMgr>(10, "ProcessMgr"),
+    MakeStartUpRow<MgrKind::Plain, Sdk_VibrationMgr>(11, "Sdk_VibrationMgr"),
+    MakeStartUpRow<MgrKind::Plain, Sdk_FacebookMgr>(12, "Sdk_FacebookMgr"),
+    MakeStartUpRow<MgrKind::Component, Sdk_RateMyAppMgr>(13, "Sdk_RateMyAppMgr"),
+    MakeStartUpRow<MgrKind::Component, DataMgr>(14, "DataMgr"),
     MakeStartUpRow<MgrKind::Component, GameStateMgr>(15, "GameStateMgr"),
 };
 

@@ -1,0 +1,98 @@
+// What one headless frame costs with 300 sprites at 720×1280 on SDL's software renderer: the
+// whole frame (the engine loop, sorting, building quads, rasterising, clearing), as a player's
+// phone-sized frame would be drawn in CI. Goal: median under 8 ms, leaving half a 60 Hz frame
+// for the game.
+//
+// Each iteration is one frame, timed on its own, so the median and the 99th percentile of
+// frame times are reported (counters, and one line after the table).
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "BenchRatio.h"
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Sprite.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/Transform.h"
+#include "platform/Window.h"
+
+namespace {
+
+using namespace skewers;
+
+/// A 64×64 sprite of one colour with a soft transparent rim, like a food icon's edge.
+std::shared_ptr<Sprite> MakeIcon(Uint8 r, Uint8 g, Uint8 b) {
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32));
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const int edge = std::min(std::min(x, 63 - x), std::min(y, 63 - y));
+      const Uint8 a = static_cast<Uint8>(std::min(255, edge * 64));
+      static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] = SDL_MapRGBA(s->format, r, g, b, a);
+    }
+  return Sprite::FromSurface(*s, "icon");
+}
+
+double Percentile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const auto i = static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
+  return v[std::min(i, v.size() - 1)];
+}
+
+void BM_RenderFrame300Sprites720x1280(benchmark::State& state) {
+  Engine engine;
+  WindowSettings ws;
+  ws.headless = true;
+  ws.width = 720;
+  ws.height = 1280;
+  auto window = Window::Open(ws);
+  if (!window) {
+    state.SkipWithError("no headless window");
+    return;
+  }
+  GameObject& cam = GameObject::Create("Main Camera");
+  cam.SetTag("MainCamera");
+  cam.transform().SetPosition({0, 0, -10});
+  cam.AddComponent<Camera>().SetOrthographicSize(4.8f);
+  const std::shared_ptr<Sprite> icons[] = {MakeIcon(230, 60, 40), MakeIcon(250, 200, 40), MakeIcon(60, 180, 70),
+                                           MakeIcon(120, 80, 200)};
+  // 300 sprites over the 5.4 × 9.6 view, a few turned and stretched, in four sorting orders.
+  for (int i = 0; i < 300; ++i) {
+    GameObject& go = GameObject::Create("food");
+    go.transform().SetPosition({-2.4f + static_cast<float>(i % 15) * 0.34f, -4.4f + static_cast<float>(i / 15) * 0.46f, 0});
+    go.transform().SetLocalRotation(static_cast<float>((i * 37) % 360));
+    go.transform().SetLocalScale({1 + static_cast<float>(i % 3) * 0.25f, 1, 1});
+    auto& r = go.AddComponent<SpriteRenderer>();
+    r.SetSprite(icons[i % 4]);
+    r.SetSortingOrder(i % 4);
+  }
+  engine.RunFrames(2);  // Starts, textures made
+
+  std::vector<double> ms;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    engine.RunFrame();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  const double median = Percentile(ms, 0.5), p99 = Percentile(ms, 0.99);
+  state.counters["median_ms"] = median;
+  state.counters["p99_ms"] = p99;
+  state.counters["draw_calls"] = window->graphics().drawCalls();
+  std::printf("render frame, 300 sprites at 720x1280, software: median %.2f ms, p99 %.2f ms over %zu frames "
+              "(target median < 8 ms%s)\n",
+              median, p99, ms.size(), median < 8 ? "" : ", MISSED");
+  window.reset();
+}
+BENCHMARK(BM_RenderFrame300Sprites720x1280)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+SKEWERS_BENCHMARK_MAIN();

@@ -1,0 +1,7 @@
+#include "data/OrderCfg_ConfigSO.h"
+
+namespace skewers {
+
+SKEWERS_REGISTER_TABLE(OrderCfg_ConfigSO);
+
+}  // namespace skewers

@@ -1,0 +1,11 @@
+#include "presentation/DestroySelf.h"
+
+#include "platform/GameObject.h"
+
+namespace skewers {
+
+SKEWERS_REGISTER_COMPONENT(DestroySelf);
+
+void DestroySelf::Start() { Object::Destroy(&gameObject()); }
+
+}  // namespace skewers

@@ -1,0 +1,77 @@
+// Shared pieces of the configuration, save-store and localisation suites: a fresh engine with
+// the event bus (CoreTest), a data directory and an asset root of the test's own, and helpers
+// to write table files and register the data managers.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "core/CoreFixture.h"
+#include "core/Game.h"
+#include "data/ConfigMgr.h"
+#include "platform/DataDirectory.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Resources.h"
+
+namespace skewers::testing {
+
+/// A directory of its own under the system's temporary directory, removed with the object.
+class DataTempDir {
+ public:
+  explicit DataTempDir(const std::string& label) {
+    std::random_device rd;
+    path_ = std::filesystem::temp_directory_path() /
+            ("skewers-" + label + "-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+    std::filesystem::create_directories(path_);
+  }
+  ~DataTempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  DataTempDir(const DataTempDir&) = delete;
+  DataTempDir& operator=(const DataTempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+class DataTest : public CoreTest {
+ protected:
+  DataTest() {
+    DataDirectory::Set(dataDir.path());
+    KeyValueStore::ResetDefault();
+  }
+  ~DataTest() override {
+    KeyValueStore::ResetDefault();
+    DataDirectory::Set({});
+    Resources::SetAssetRoot({});
+  }
+
+  /// Writes `text` as the table file "_Configs/<name>.json" of the test's asset root and makes
+  /// that root the asset root.
+  void WriteTable(const std::string& name, const std::string& text) {
+    const auto file = assets.path() / "_Configs" / (name + ".json");
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+    Resources::SetAssetRoot(assets.path());
+  }
+  /// Uses the tables of the game itself (assets/_Configs).
+  void UseGameTables() { Resources::SetAssetRoot({}); }
+
+  /// Registers the configuration registry, which loads the tables of the asset root now.
+  ConfigMgr& Configs() {
+    Bus();
+    return *Game::AddMgr<ConfigMgr>();
+  }
+
+  /// The game's store, in the test's data directory.
+  KeyValueStore& Store() { return KeyValueStore::Default(); }
+
+  DataTempDir dataDir{"data"};
+  DataTempDir assets{"assets"};
+};
+
+}  // namespace skewers::testing
