@@ -13,7 +13,6 @@ namespace {
 struct GameShared {
   Ref<Game> instance;
   bool applicationIsQuitting = false;
-  bool isInited = false;
 };
 struct OnUpdateTag;
 struct OnFixedUpdateTag;
@@ -92,8 +91,6 @@ void Game::Close() {
   s.instance.Reset();
 }
 
-bool Game::isInited() { return Shared().isInited; }
-void Game::SetIsInited(bool value) { Shared().isInited = value; }
 bool Game::applicationIsQuitting() { return Shared().applicationIsQuitting; }
 
 Game::~Game() {

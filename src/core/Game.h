@@ -31,6 +31,7 @@
 #include "core/FrameCallbackList.h"
 #include "core/ISingleton.h"
 #include "core/QuilMono.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/TypeInfo.h"
 
@@ -93,8 +94,11 @@ class Game final : public QuilMono, public ISingleton {
   static void Close();
 
   /// True once start-up has registered every manager; the event bus delivers only then.
-  static bool isInited();
-  static void SetIsInited(bool value);
+  static bool isInited() { return isInitedRun_ == Engine::RunId() && isInited_; }
+  static void SetIsInited(bool value) {
+    isInited_ = value;
+    isInitedRun_ = Engine::RunId();
+  }
   /// True once the registry's component was destroyed in this run.
   static bool applicationIsQuitting();
 
@@ -165,6 +169,11 @@ class Game final : public QuilMono, public ISingleton {
   static void LogExist(std::string_view fullName);
   static void LogAdd(std::string_view fullName);
   static void LogMissing(std::string_view fullName);
+
+  // isInited is read on every event the bus delivers: a flag stamped with its engine run, so a
+  // new run reads false without a reset and the read costs no call.
+  inline static bool isInited_ = false;
+  inline static std::uint64_t isInitedRun_ = 0;
 
   std::unordered_map<std::string, MgrEntry, NameHash, std::equal_to<>> mgrDict_;
   std::vector<std::string> mgrNameList_;

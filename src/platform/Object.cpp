@@ -4,12 +4,6 @@
 
 namespace skewers {
 namespace detail {
-
-std::vector<ObjectSlot>& ObjectSlots() {
-  static std::vector<ObjectSlot> slots(1);  // slot 0 is never handed out
-  return slots;
-}
-
 namespace {
 std::vector<std::uint32_t>& FreeSlots() {
   static std::vector<std::uint32_t> free;

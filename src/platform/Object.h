@@ -48,7 +48,9 @@ struct ObjectSlot {
   Object* object = nullptr;
   std::uint32_t generation = 1;
 };
-std::vector<ObjectSlot>& ObjectSlots();
+/// The table itself; a plain variable so that checking a handle costs no call.
+inline std::vector<ObjectSlot> gObjectSlots = std::vector<ObjectSlot>(1);  // slot 0 is never handed out
+inline std::vector<ObjectSlot>& ObjectSlots() { return gObjectSlots; }
 inline Object* LookUp(ObjectId id) {
   auto& slots = ObjectSlots();
   if (id.index == 0 || id.index >= slots.size()) return nullptr;
