@@ -14,29 +14,12 @@
 #include "platform/DataDirectory.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Resources.h"
+#include "support/TempDir.h"
 
 namespace skewers::testing {
 
-/// A directory of its own under the system's temporary directory, removed with the object.
-class DataTempDir {
- public:
-  explicit DataTempDir(const std::string& label) {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("skewers-" + label + "-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~DataTempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  DataTempDir(const DataTempDir&) = delete;
-  DataTempDir& operator=(const DataTempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+/// A temporary directory of the test's own (the data suites' name for it).
+using DataTempDir = TempDir;
 
 class DataTest : public CoreTest {
  protected:

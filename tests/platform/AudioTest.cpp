@@ -18,45 +18,26 @@
 #include "platform/Resources.h"
 #include "platform/Template.h"
 #include "support/Harness.h"
+#include "support/TempDir.h"
+#include "support/ToneFile.h"
 
 extern char** environ;
 
 namespace skewers::testing {
 namespace {
 
-std::filesystem::path MakeTempDir() {
-  std::random_device rd;
-  auto p = std::filesystem::temp_directory_path() / ("skewers-audio-" + std::to_string(rd()) + std::to_string(rd()));
-  std::filesystem::create_directories(p);
-  return p;
-}
 
-bool WriteTone(const std::filesystem::path& file, int format, double seconds, int channels, int rate = 22050) {
-  SF_INFO info{};
-  info.samplerate = rate;
-  info.channels = channels;
-  info.format = format;
-  std::filesystem::create_directories(file.parent_path());
-  SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
-  if (!f) return false;
-  const auto frames = static_cast<std::size_t>(seconds * rate);
-  std::vector<float> data(frames * static_cast<std::size_t>(channels));
-  for (std::size_t i = 0; i < data.size(); ++i)
-    data[i] = 0.6f * static_cast<float>(std::sin(2 * 3.14159265358979 * 440.0 * static_cast<double>(i / static_cast<std::size_t>(channels)) / rate));
-  sf_writef_float(f, data.data(), static_cast<sf_count_t>(frames));
-  sf_close(f);
-  return true;
+// The tones of these tests: 440 Hz.
+bool WriteTone(const std::filesystem::path& file, int format, double seconds, int channels) {
+  return testing::WriteTone(file, format, seconds, 440, channels);
 }
 
 class AudioTest : public EngineTest {
  protected:
-  AudioTest() : root(MakeTempDir()) { Resources::SetAssetRoot(root); }
-  ~AudioTest() override {
-    Resources::SetAssetRoot({});
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
-  std::filesystem::path root;
+  AudioTest() { Resources::SetAssetRoot(root); }
+  ~AudioTest() override { Resources::SetAssetRoot({}); }
+  TempDir dir{"audio"};
+  std::filesystem::path root = dir.path();
 };
 
 TEST_F(AudioTest, WavAndOggDecodeWithTheirFormat) {
