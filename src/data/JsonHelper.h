@@ -84,19 +84,8 @@ class JsonHelper {
   /// remaining piece with FromJson, in order; a piece that is not a T is logged and left out.
   template <class T>
   static std::vector<T> FromJsonArr(std::string_view value, std::string_view toSplit) {
-    std::vector<T> objects;
-    int position = 0;
-    for (std::string_view piece : detail::SplitAtAny(value, toSplit)) {
-      std::string error;
-      if (std::optional<T> obj = FromJson<T>(piece, error)) {
-        objects.push_back(std::move(*obj));
-      } else {
-        Log::Error("JsonHelper.FromJsonArr<" + detail::RecordTypeName<T>() + ">: piece " + std::to_string(position) +
-                   " left out: " + error);
-      }
-      ++position;
-    }
-    return objects;
+    return detail::ReadPieces<T>(value, toSplit, "JsonHelper",
+                                 [](std::string_view piece, std::string& error) { return FromJson<T>(piece, error); });
   }
 
   /// A deep copy of `t`, read back from its JSON text.

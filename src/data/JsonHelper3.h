@@ -35,6 +35,26 @@ std::string RecordTypeName() {
 
 /// Splits `value` at every character of `separators`, dropping empty pieces.
 std::vector<std::string_view> SplitAtAny(std::string_view value, std::string_view separators);
+
+/// Splits `value` at every character of `toSplit`, drops the empty pieces and reads each
+/// remaining one with `read(piece, error)` (an optional T), in order; a piece that cannot be
+/// read is logged at error level as "<who>.FromJsonArr<T>: piece N left out: ..." and skipped.
+template <class T, class Read>
+std::vector<T> ReadPieces(std::string_view value, std::string_view toSplit, std::string_view who, Read&& read) {
+  std::vector<T> out;
+  int position = 0;
+  for (std::string_view piece : SplitAtAny(value, toSplit)) {
+    std::string error;
+    if (std::optional<T> item = read(piece, error)) {
+      out.push_back(std::move(*item));
+    } else {
+      Log::Error(std::string(who) + ".FromJsonArr<" + RecordTypeName<T>() + ">: piece " + std::to_string(position) +
+                 " left out: " + error);
+    }
+    ++position;
+  }
+  return out;
+}
 }  // namespace detail
 
 class JsonHelper3 {
@@ -78,19 +98,8 @@ class JsonHelper3 {
   /// at error level with its position and left out.
   template <class T>
   static std::vector<T> FromJsonArr(std::string_view value, std::string_view toSplit) {
-    std::vector<T> records;
-    int position = 0;
-    for (std::string_view piece : detail::SplitAtAny(value, toSplit)) {
-      std::string error;
-      if (std::optional<T> record = FromJson<T>(piece, error)) {
-        records.push_back(std::move(*record));
-      } else {
-        Log::Error("JsonHelper3.FromJsonArr<" + detail::RecordTypeName<T>() + ">: piece " + std::to_string(position) +
-                   " left out: " + error);
-      }
-      ++position;
-    }
-    return records;
+    return detail::ReadPieces<T>(value, toSplit, "JsonHelper3",
+                                 [](std::string_view piece, std::string& error) { return FromJson<T>(piece, error); });
   }
 
   /// A deep copy of `t`: the record read back from its JSON text, sharing nothing with it.
