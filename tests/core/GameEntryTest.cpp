@@ -10,6 +10,7 @@
 
 #include "CoreFixture.h"
 #include "core/GameStateMgr.h"
+#include "gameplay/SpikeMgr.h"
 #include "core/flow/CommonMgr.h"
 #include "data/ConfigMgr.h"
 #include "data/DataMgr.h"
@@ -93,6 +94,7 @@ TEST_F(GameEntryTest, StartUpRegistersInOrderThenLaunchesOneFrameLater) {
                                add + "Quil.ProcessMgr",       add + "Quil.Sdk_VibrationMgr",
                                add + "Quil.Sdk_FacebookMgr",  add + "Quil.Sdk_RateMyAppMgr",
                                add + "Quil.DataMgr",          add + "Quil.GameStateMgr",
+                               add + "Quil.SpikeMgr",
                                // the scene scan, in hierarchy order: the scene's own managers,
                                // then the registry's objects (in the persistent scene, last)
                                exist + "Quil.AudioMgr",       add + "Tests.SceneMgr",
@@ -100,13 +102,13 @@ TEST_F(GameEntryTest, StartUpRegistersInOrderThenLaunchesOneFrameLater) {
                                exist + "Quil.LocalizeMgr",    exist + "Quil.AnalyserMgr",
                                exist + "Quil.FpsMgr",         exist + "Quil.ProcessMgr",
                                exist + "Quil.Sdk_RateMyAppMgr", exist + "Quil.DataMgr",
-                               exist + "Quil.GameStateMgr",
+                               exist + "Quil.GameStateMgr",   exist + "Quil.SpikeMgr",
                            }));
   EXPECT_EQ(Game::Instance()->mgrNameList(),
             (std::vector<std::string>{"ConfigMgr", "DelegateMgr", "SaverMgr", "CommonMgr", "LocalizeMgr",
                                       "AnalyserMgr", "AudioMgr", "FpsMgr", "ProcessMgr", "Sdk_VibrationMgr",
                                       "Sdk_FacebookMgr", "Sdk_RateMyAppMgr", "DataMgr", "GameStateMgr",
-                                      "SceneMgr"}));
+                                      "SpikeMgr", "SceneMgr"}));
   // Component managers carry their registration numbers; plain and scene managers use one.
   const std::pair<std::string, Component*> named[] = {
       {"1:ConfigMgr", Game::GetMgr<ConfigMgr>()},     {"4:CommonMgr", Game::GetMgr<CommonMgr>()},
@@ -114,6 +116,7 @@ TEST_F(GameEntryTest, StartUpRegistersInOrderThenLaunchesOneFrameLater) {
       {"8:FpsMgr", Game::GetMgr<FpsMgr>()},           {"9:ProcessMgr", Game::GetMgr<ProcessMgr>()},
       {"12:Sdk_RateMyAppMgr", Game::GetMgr<Sdk_RateMyAppMgr>()},
       {"13:DataMgr", Game::GetMgr<DataMgr>()},        {"14:GameStateMgr", Game::GetMgr<GameStateMgr>()},
+      {"15:SpikeMgr", Game::GetMgr<SpikeMgr>()},
       {"AudioMgr", Game::GetMgr<AudioMgr>()},
   };
   for (const auto& [name, mgr] : named) {

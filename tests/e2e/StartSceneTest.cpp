@@ -80,6 +80,7 @@ TEST_F(StartSceneTest, StartUpRegistersTheManagersAndLaunchesOneFrameAfterItIsIn
                        "<color=#00628E>[Test]</color>add mgr : Quil.Sdk_RateMyAppMgr",
                        "<color=#00628E>[Test]</color>add mgr : Quil.DataMgr",
                        "<color=#00628E>[Test]</color>add mgr : Quil.GameStateMgr",
+                       "<color=#00628E>[Test]</color>add mgr : Quil.SpikeMgr",
                    }));
 
   auto& watcher = GameObject::Create("watcher").AddComponent<LaunchWatcher>();

@@ -14,6 +14,7 @@
 #include "data/LocalizeMgr.h"
 #include "data/Log.h"
 #include "data/SaverMgr.h"
+#include "gameplay/SpikeMgr.h"
 #include "platform/Reflect.h"
 #include "services/AnalyserMgr.h"
 #include "services/AudioMgr.h"
@@ -48,6 +49,7 @@ constexpr std::array kStartUpRows = {
     MakeStartUpRow<MgrKind::Component, Sdk_RateMyAppMgr>(13, "Sdk_RateMyAppMgr"),
     MakeStartUpRow<MgrKind::Component, DataMgr>(14, "DataMgr"),
     MakeStartUpRow<MgrKind::Component, GameStateMgr>(15, "GameStateMgr"),
+    MakeStartUpRow<MgrKind::Component, SpikeMgr>(16, "SpikeMgr"),
 };
 
 // Rows registered after the scan of the scene's managers: the game-flow conductor

@@ -1,0 +1,88 @@
+#include "gameplay/Spike.h"
+
+#include "core/AllEvent.h"
+#include "core/DelegateMgr.h"
+#include "core/Game.h"
+#include "data/Log.h"
+#include "gameplay/Food.h"
+#include "platform/Animator.h"
+#include "platform/GameObject.h"
+#include "platform/PolygonCollider2D.h"
+#include "platform/Reflect.h"
+#include "platform/Rigidbody2D.h"
+#include "platform/Transform.h"
+
+namespace skewers {
+
+SKEWERS_REGISTER_COMPONENT(Spike);
+
+namespace {
+
+void Deactivate(const std::vector<Ref<Food>>& foods) {
+  for (const Ref<Food>& food : foods)
+    if (Food* f = food.Get()) f->gameObject().SetActive(false);
+}
+
+}  // namespace
+
+void Spike::Awake() {
+  rb = gameObject().GetComponent<Rigidbody2D>();
+  col = gameObject().GetComponent<PolygonCollider2D>();
+  if (GameObject* parent = gameObject().parent()) anim = parent->GetComponent<Animator>();
+}
+
+void Spike::Start() {
+  // The canvas's world camera comes from the unit registry's camera once that registry exists.
+  SetLabel(0);
+}
+
+Vector3 Spike::dir() const {
+  const Transform* marker = direction.Get();
+  if (!marker) {
+    Log::Error("direction is null");
+    return {};
+  }
+  const Vector3 d = marker->position() - transform().position();
+  const float length = d.Length();
+  return length > 0 ? d / length : Vector3{};
+}
+
+void Spike::SetLabel(std::size_t count) { label = std::to_string(count) + "/" + std::to_string(kCapacity); }
+
+Task<> Spike::AddFood(Food& food) {
+  if (onClearLock) co_return;
+  foodsInSpike.push_back(food);
+  co_await NextFrame();
+  if (foodsInSpike.size() > static_cast<std::size_t>(kCapacity - 1) && !onCompLock) onClearLock = true;
+  SetLabel(foodsInSpike.size());
+  if (!onClearLock) co_return;
+  if (Animator* a = anim.Get()) a->Play("清理");
+  co_await Delay(kClearHalfMs);
+  Deactivate(foodsInSpike);
+  foodsInSpike.clear();
+  SetLabel(0);
+  DelegateMgr* bus = nullptr;
+  if (Game::GetMgr(bus)) bus->FireAction(AllEvent::FullSpike);
+  co_await Delay(kClearHalfMs);
+  onClearLock = false;
+}
+
+Task<> Spike::OnCompleteOrder() {
+  if (onCompLock) co_return;
+  onCompLock = true;
+  const std::vector<Ref<Food>> shown = foodsInSpike;
+  foodsInSpike.clear();
+  if (Animator* a = anim.Get()) a->Play("胜利");
+  co_await Delay(kCompleteMs);
+  onCompLock = false;
+  Deactivate(shown);
+  SetLabel(foodsInSpike.size());
+}
+
+void Spike::Reflect(Reflector& r) {
+  QuilMono::Reflect(r);
+  r.Field("direction", direction);
+  r.Field("label", label);
+}
+
+}  // namespace skewers

@@ -1,0 +1,37 @@
+// The game's own skewer and food templates build cleanly and work together.
+#include <gtest/gtest.h>
+
+#include "GameplayFixture.h"
+#include "gameplay/SpikeHelper.h"
+
+namespace skewers::testing {
+namespace {
+
+class GameAssetTest : public GameplayTest {
+ protected:
+  GameAssetTest() { Resources::SetAssetRoot(SKEWERS_ASSET_DIR); }
+};
+
+TEST_F(GameAssetTest, TheSkewerTemplatePiercesAFoodFromTheFoodTemplate) {
+  auto skewerTemplate = Resources::Load<Template>("skewers/Skewer");
+  ASSERT_TRUE(skewerTemplate);
+  GameObject* skewer = Instantiate(*skewerTemplate, Vector3{0, -2, 0}, 0);
+  ASSERT_NE(skewer, nullptr);
+  Spike& spike = SkewerOf(*skewer);
+  SpikeHelper* tip = skewer->GetComponentInChildren<SpikeHelper>();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(tip->spike.Get(), &spike);
+  EXPECT_TRUE(spike.transform().Find("Bottom")->gameObject().CompareTag(Spike::kBottomTag));
+  EXPECT_NEAR(spike.dir().y, -1, 1e-5);
+  RunFrames(1);
+  EXPECT_EQ(spike.label, "0/4");
+
+  Food& food = DropAboveTip(spike, nullptr);
+  EXPECT_TRUE(food.gameObject().CompareTag(Food::kTag));
+  ASSERT_TRUE(RunUntil([&] { return food.isSpiked; }, 1000));
+  EXPECT_EQ(spike.foodsInSpike.size(), 1u);
+  EXPECT_FALSE(log.Contains("Template error", LogLevel::Error));
+}
+
+}  // namespace
+}  // namespace skewers::testing

@@ -1,0 +1,97 @@
+// Shared pieces of the gameplay suites: a fresh engine on the virtual clock with the gameplay
+// fixture assets (a skewer template, a food template, two small levels and a physics layer
+// setting in which pierced foods pass through skewer shafts), the event bus registered, and
+// helpers to place levels and drop foods.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/DelegateMgr.h"
+#include "core/Game.h"
+#include "core/IDelegate.h"
+#include "core/flow/CommonMgr.h"
+#include "gameplay/Food.h"
+#include "gameplay/Spike.h"
+#include "platform/GameObject.h"
+#include "platform/Resources.h"
+#include "platform/Rigidbody2D.h"
+#include "platform/Template.h"
+#include "platform/Transform.h"
+#include "support/Harness.h"
+
+namespace skewers::testing {
+
+/// Counts fires of one event key on the bus.
+struct EventCounter : IDelegate {
+  int heard = 0;
+};
+
+class GameplayTest : public EngineTest {
+ protected:
+  GameplayTest() {
+    Resources::SetAssetRoot(std::string(SKEWERS_TEST_FIXTURES) + "/gameplay");
+    bus = Game::AddMgr<DelegateMgr>(false);
+    Game::SetIsInited(true);
+    CommonMgr::timeScale = 1;
+  }
+  ~GameplayTest() override {
+    CommonMgr::timeScale = 1;
+    Resources::SetAssetRoot({});
+  }
+
+  /// Places the level template at `path`; fails the test when it cannot be built.
+  GameObject& PlaceLevel(const std::string& path) {
+    auto t = Resources::Load<Template>(path);
+    EXPECT_TRUE(t) << path;
+    GameObject* level = Instantiate(*t);
+    EXPECT_NE(level, nullptr) << path;
+    return *level;
+  }
+
+  /// The skewer component of the first placed skewer of `level`.
+  static Spike& SkewerOf(GameObject& level) {
+    Spike* s = level.GetComponentInChildren<Spike>();
+    EXPECT_NE(s, nullptr);
+    return *s;
+  }
+
+  /// A food from the food template at world `position`, under `parent`.
+  Food& SpawnFood(Vector2 position, Transform* parent) {
+    auto t = Resources::Load<Template>("foods/Food");
+    EXPECT_TRUE(t);
+    GameObject* go = Instantiate(*t, Vector3{position.x, position.y, 0}, 0, parent);
+    EXPECT_NE(go, nullptr);
+    return *go->GetComponent<Food>();
+  }
+
+  /// A food released 1 unit above the skewer's tip.
+  Food& DropAboveTip(Spike& spike, Transform* parent) {
+    const Vector3 tip = spike.transform().Find("Tip")->position();
+    return SpawnFood({tip.x, tip.y + 1.0f}, parent);
+  }
+
+  /// Runs frames until `done` holds, at most `maxMs` of game time; true when it held.
+  bool RunUntil(const std::function<bool()>& done, double maxMs = 5000) {
+    for (double t = 0; t < maxMs; t += 10) {
+      if (done()) return true;
+      RunFor(10);
+    }
+    return done();
+  }
+
+  /// Subscribes a counter to the key-only event `key`.
+  std::shared_ptr<EventCounter> Count(std::string_view key) {
+    auto counter = std::make_shared<EventCounter>();
+    bus->SubAcion(counter.get(), [c = counter.get()] { ++c->heard; }, key);
+    counters.push_back(counter);
+    return counter;
+  }
+
+  DelegateMgr* bus = nullptr;
+  std::vector<std::shared_ptr<EventCounter>> counters;
+};
+
+}  // namespace skewers::testing
