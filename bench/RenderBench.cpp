@@ -53,6 +53,7 @@ void BM_RenderFrame300Sprites720x1280(benchmark::State& state) {
   ws.headless = true;
   ws.width = 720;
   ws.height = 1280;
+  ws.renderThreads = static_cast<int>(state.range(1));  // 0: the window's own choice
   auto window = Window::Open(ws);
   if (!window) {
     state.SkipWithError("no headless window");
@@ -64,15 +65,20 @@ void BM_RenderFrame300Sprites720x1280(benchmark::State& state) {
   cam.AddComponent<Camera>().SetOrthographicSize(4.8f);
   const std::shared_ptr<Sprite> icons[] = {MakeIcon(230, 60, 40), MakeIcon(250, 200, 40), MakeIcon(60, 180, 70),
                                            MakeIcon(120, 80, 200)};
-  // 300 sprites over the 5.4 × 9.6 view, a few turned and stretched, in four sorting orders.
+  // 300 sprites over the 5.4 × 9.6 view, stretched, in four sorting orders; with range(0) 1
+  // every sprite is turned (SDL_RenderGeometry), with 10 one in ten is (the rest are scaled
+  // copies, flipped or on a half turn).
+  // range(1) is the number of bands (0: one per core as the window picks).
+  const int turnedEvery = static_cast<int>(state.range(0));
   for (int i = 0; i < 300; ++i) {
     GameObject& go = GameObject::Create("food");
     go.transform().SetPosition({-2.4f + static_cast<float>(i % 15) * 0.34f, -4.4f + static_cast<float>(i / 15) * 0.46f, 0});
-    go.transform().SetLocalRotation(static_cast<float>((i * 37) % 360));
+    go.transform().SetLocalRotation(i % turnedEvery == 0 ? static_cast<float>((i * 37) % 360) : (i % 2) * 180.0f);
     go.transform().SetLocalScale({1 + static_cast<float>(i % 3) * 0.25f, 1, 1});
     auto& r = go.AddComponent<SpriteRenderer>();
     r.SetSprite(icons[i % 4]);
     r.SetSortingOrder(i % 4);
+    r.SetFlipX(i % 5 == 1);
   }
   engine.RunFrames(2);  // Starts, textures made
 
@@ -86,12 +92,12 @@ void BM_RenderFrame300Sprites720x1280(benchmark::State& state) {
   state.counters["median_ms"] = median;
   state.counters["p99_ms"] = p99;
   state.counters["draw_calls"] = window->graphics().drawCalls();
-  std::printf("render frame, 300 sprites at 720x1280, software: median %.2f ms, p99 %.2f ms over %zu frames "
-              "(target median < 8 ms%s)\n",
-              median, p99, ms.size(), median < 8 ? "" : ", MISSED");
+  std::printf("render frame, 300 sprites (one in %d turned) at 720x1280, software, %d bands: median %.2f ms, "
+              "p99 %.2f ms over %zu frames (target median < 8 ms%s)\n",
+              turnedEvery, window->graphics().bands(), median, p99, ms.size(), median < 8 ? "" : ", MISSED");
   window.reset();
 }
-BENCHMARK(BM_RenderFrame300Sprites720x1280)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RenderFrame300Sprites720x1280)->ArgsProduct({{1, 10}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

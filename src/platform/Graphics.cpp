@@ -25,6 +25,17 @@ constexpr float kMaxRasterPixels = 4096;
 /// Raster scales are rounded up to steps of a quarter octave, so that a zoom tween does not
 /// rasterise again every frame.
 constexpr float kRasterStepsPerOctave = 4;
+
+/// One scaled copy, modulated by `color`; the texture's modulation is put back to none so the
+/// triangles drawn with it later are not tinted (SDL reads it when the copy is queued).
+void CopyScaled(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect& source, const SDL_FRect& dest,
+                SDL_RendererFlip flip, SDL_Color color) {
+  SDL_SetTextureColorMod(t, color.r, color.g, color.b);
+  SDL_SetTextureAlphaMod(t, color.a);
+  SDL_RenderCopyExF(r, t, &source, &dest, 0, nullptr, flip);
+  SDL_SetTextureColorMod(t, 255, 255, 255);
+  SDL_SetTextureAlphaMod(t, 255);
+}
 }  // namespace
 
 /// Threads 1..n-1 of a banded frame. Run(job) wakes each to call job(i) once and returns after
@@ -196,13 +207,34 @@ void Graphics::Submit(SDL_Texture* texture, const std::vector<SDL_Vertex>& verti
   batches_.push_back(b);
 }
 
+void Graphics::SubmitCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& dest,
+                          SDL_RendererFlip flip, SDL_Color color) {
+  if (bands_.empty()) {
+    CopyScaled(&renderer_, texture, source, dest, flip, color);
+    return;
+  }
+  auto it = owners_.find(texture);
+  if (it == owners_.end()) return;  // not one of ours
+  Batch b;
+  b.entry = it->second;
+  b.copy = true;
+  b.source = source;
+  b.dest = dest;
+  b.flip = flip;
+  b.color = color;
+  batches_.push_back(b);
+}
+
 void Graphics::DrawBands(SDL_Color background) {
   // Band textures are made here, on the main thread; the threads only draw with them.
   for (const Batch& b : batches_) {
     if (!b.entry || !b.entry->bandTextures.empty()) continue;
     for (const Band& band : bands_) {
       SDL_Texture* t = b.entry->pixels ? SDL_CreateTextureFromSurface(band.renderer, b.entry->pixels.get()) : nullptr;
-      if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+      if (t) {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+      }
       b.entry->bandTextures.push_back(t);
     }
   }
@@ -223,6 +255,14 @@ void Graphics::DrawBand(std::size_t index, SDL_Color background) {
   for (const Batch& b : batches_) {
     SDL_Texture* texture = b.entry ? b.entry->bandTextures[index] : nullptr;
     if (b.entry && !texture) continue;
+    if (b.copy) {
+      // SDL clips the copy to the band's surface.
+      if (b.dest.y + b.dest.h <= top || b.dest.y >= bottom) continue;
+      SDL_FRect dest = b.dest;
+      dest.y -= top;
+      CopyScaled(r, texture, b.source, dest, b.flip, b.color);
+      continue;
+    }
     const SDL_Vertex* v = recordedVertices_.data() + b.firstVertex;
     const int* idx = recordedIndices_.data() + b.firstIndex;
     // Only the triangles that reach into this band, moved to the band's own rows.

@@ -59,8 +59,14 @@ class Graphics {
   /// Draws triangles (SDL pixel coordinates) with a texture from TextureFor, or null for plain
   /// colour. Called by RenderContext during DrawFrame.
   void Submit(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices);
+  /// Draws the texels `source` of `texture` (from TextureFor) scaled into the pixel rectangle
+  /// `dest`, mirrored by `flip`, modulated by `color` exactly as vertex colours modulate a
+  /// triangle. The fast path for axis-aligned quads; called by RenderContext during DrawFrame.
+  void SubmitCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& dest, SDL_RendererFlip flip,
+                  SDL_Color color);
 
-  /// Renderers drawn and batches (SDL_RenderGeometry calls) made in the last frame.
+  /// Renderers drawn and draw calls (SDL_RenderGeometry batches and scaled copies) made in the
+  /// last frame.
   int renderersDrawn() const { return renderersDrawn_; }
   int drawCalls() const { return drawCalls_; }
   /// Textures held now.
@@ -84,6 +90,11 @@ class Graphics {
     Entry* entry = nullptr;  // null for plain colour
     std::size_t firstVertex = 0, vertexCount = 0;
     std::size_t firstIndex = 0, indexCount = 0;
+    bool copy = false;  // a scaled copy (source, dest, flip, color) instead of triangles
+    SDL_Rect source{};
+    SDL_FRect dest{};
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    SDL_Color color{255, 255, 255, 255};
   };
   void DestroyTextures(Entry& e);
   void DropUnused();

@@ -3,7 +3,10 @@
 // Renderers hand over triangles in world space; the context maps them through the camera to
 // pixels and hands them to the graphics pass, which draws them with SDL_RenderGeometry, so
 // rotation and non-uniform scale are exact. Consecutive triangles with the same texture go out
-// in one call.
+// in one call. A textured quad that lands on screen as an axis-aligned rectangle (no rotation
+// or a half turn, any scale, flips) in one colour showing the whole image is drawn
+// instead as a scaled copy (SDL_RenderCopyExF with the colour as texture modulation), which
+// SDL's software renderer does many times faster and which looks the same.
 //
 // Valid only inside Renderer::Draw; it belongs to the graphics pass.
 #pragma once
@@ -45,7 +48,8 @@ class RenderContext {
   /// is rasterised for it); null when it cannot be made. Owned by the graphics pass.
   SDL_Texture* TextureFor(const Sprite& sprite, float pixelsPerUnit);
 
-  /// Draws the quad a-b-c-d (in order round its edge) with `texture` (null: plain colour).
+  /// Draws the quad a-b-c-d (in order round its edge) with `texture` (null: plain colour), as a
+  /// scaled copy when it is an axis-aligned rectangle on screen (see the file comment).
   void DrawQuad(SDL_Texture* texture, const WorldVertex& a, const WorldVertex& b, const WorldVertex& c,
                 const WorldVertex& d);
   /// Draws triangles given by index triples into `vertices`.
@@ -53,11 +57,13 @@ class RenderContext {
   /// Sends what is queued to SDL. The pass calls it at the end; renderers need not.
   void Flush();
 
-  /// Batches (SDL_RenderGeometry calls) handed over so far in this frame.
+  /// Draw calls (SDL_RenderGeometry batches and scaled copies) handed over so far in this frame.
   int drawCalls() const { return drawCalls_; }
 
  private:
   SDL_Vertex ToVertex(const WorldVertex& v) const;
+  /// Draws the screen quad `q` as a scaled copy and true, or false when it is not one.
+  bool TryCopy(SDL_Texture* texture, const SDL_Vertex (&q)[4]);
 
   Graphics& graphics_;
   const Camera& camera_;

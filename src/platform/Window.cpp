@@ -1,6 +1,7 @@
 #include "platform/Window.h"
 
 #include <SDL_image.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <thread>
@@ -10,6 +11,18 @@
 #include "platform/Time.h"
 
 namespace skewers {
+namespace {
+
+/// The cores this process may run on (its affinity mask), which on a shared machine or in a
+/// container is fewer than the machine has; the headless bands are counted from it.
+int UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) return CPU_COUNT(&set);
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
+
+}  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings) {
   std::unique_ptr<Window> w(new Window());
@@ -47,7 +60,7 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings) {
   }
   w->graphics_ = std::make_unique<Graphics>(*w->renderer_);
   if (settings.headless) {
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const int cores = UsableCores();
     // A band under kMinBandRows rows costs more in thread start-up than it saves.
     constexpr int kMinBandRows = 128;
     const int threads = settings.renderThreads > 0 ? settings.renderThreads
