@@ -14,6 +14,7 @@
 #include "app/App.h"
 #include "app/CommandLine.h"
 #include "platform/Debug.h"
+#include "support/TempDir.h"
 
 namespace skewers {
 namespace {
@@ -37,8 +38,8 @@ class ScopedEnv {
 };
 
 TEST(GameProgramTest, AHeadlessScreenshotOfTheStartSceneHasTheAskedSizeAndTheCameraBackground) {
-  const auto file = std::filesystem::path(::testing::TempDir()) / "game-program-shot.png";
-  std::filesystem::remove(file);
+  testing::TempDir temp("game-program");
+  const auto file = temp.path() / "shot.png";
   LogCapture log;
   CommandLine options;
   options.headless = true;
@@ -67,7 +68,8 @@ TEST(GameProgramTest, AScreenshotOfAFrameTheRunNeverReachesIsAnError) {
   CommandLine options;
   options.headless = true;
   options.frames = 2;
-  options.screenshot = (std::filesystem::path(::testing::TempDir()) / "never.png").string();
+  testing::TempDir temp("game-program");
+  options.screenshot = (temp.path() / "never.png").string();
   options.screenshotFrame = 5;
   EXPECT_EQ(RunGame(options), 1);
   EXPECT_TRUE(log.Contains("frame 5 was not written (the run ended at frame 2)", LogLevel::Error));

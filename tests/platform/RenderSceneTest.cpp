@@ -10,6 +10,7 @@
 #include "platform/Resources.h"
 #include "platform/SceneLoader.h"
 #include "RenderTestSupport.h"
+#include "support/TempDir.h"
 
 namespace skewers::testing {
 namespace {
@@ -66,8 +67,8 @@ TEST_F(RenderSceneTest, TheTestSceneDrawsEverySpriteWhereAndHowItIsPlaced) {
 }
 
 TEST_F(RenderSceneTest, AScreenshotOfTheSceneHoldsTheSamePixels) {
-  const auto file = std::filesystem::path(::testing::TempDir()) / "render-scene-shot.png";
-  std::filesystem::remove(file);
+  TempDir temp("render-scene");
+  const auto file = temp.path() / "shot.png";
   ASSERT_NE(SceneLoader::LoadScene("scenes/RenderTest"), nullptr);
   window->RequestScreenshot(file.string(), 2);
   RunFrames(3);
@@ -128,8 +129,7 @@ TEST_F(RenderSceneTest, ASpriteLoadsByPathWithTheSettingsOfItsMetaFile) {
 
 class SpriteFileTest : public EngineTest {
  protected:
-  SpriteFileTest() : dir(std::filesystem::path(::testing::TempDir()) / "sprite-file-test") {
-    std::filesystem::remove_all(dir);
+  SpriteFileTest() : temp("sprite-file"), dir(temp.path()) {
     std::filesystem::create_directories(dir / "art");
     Resources::SetAssetRoot(dir);
   }
@@ -140,6 +140,7 @@ class SpriteFileTest : public EngineTest {
     SurfacePtr copy = s->Rasterize(1);
     IMG_SavePNG(copy.get(), (dir / name).string().c_str());
   }
+  TempDir temp;
   std::filesystem::path dir;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/Screen.h"
 #include "platform/Window.h"
 #include "support/Harness.h"
+#include "support/TempDir.h"
 
 namespace skewers::testing {
 namespace {
@@ -99,8 +100,8 @@ TEST_F(WindowTest, F11TogglesFullscreenAndStillReachesInput) {
 }
 
 TEST_F(WindowTest, AScreenshotOfTheRequestedFrameIsAPngOfTheFrame) {
-  const auto file = std::filesystem::path(::testing::TempDir()) / "window-test-shot.png";
-  std::filesystem::remove(file);
+  TempDir temp("window");
+  const auto file = temp.path() / "window-test-shot.png";
   window->RequestScreenshot(file.string(), 3);
   RunFrames(2);
   EXPECT_FALSE(std::filesystem::exists(file)) << "not before frame 3";
@@ -142,8 +143,8 @@ TEST_F(RealWindowTest, AWindowDrawsPresentsAndFollowsResizes) {
   EXPECT_FALSE(window->headless());
   EXPECT_EQ(Screen::width(), 120);
   EXPECT_EQ(Screen::height(), 200);
-  const auto file = std::filesystem::path(::testing::TempDir()) / "real-window-shot.png";
-  std::filesystem::remove(file);
+  TempDir temp("window");
+  const auto file = temp.path() / "real-window-shot.png";
   window->RequestScreenshot(file.string(), 1);
   RunFrames(1);
   SurfacePtr pixels = window->ReadPixels();
