@@ -213,7 +213,9 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const json& j, std::strin
       return nullptr;
     }
     clip->length_ = j["length"].get<double>();
-    if (clip->length_ < last) {
+    // Key times are held as floats: compare at that precision, so a length equal to the last
+    // key's time (0.2 and 0.2) is not taken for a shorter one.
+    if (static_cast<float>(clip->length_) < static_cast<float>(last)) {
       Fail(error, where, "'length' is shorter than its last key or event");
       return nullptr;
     }

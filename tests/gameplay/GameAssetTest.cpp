@@ -3,6 +3,8 @@
 
 #include "GameplayFixture.h"
 #include "gameplay/SpikeHelper.h"
+#include "platform/Animator.h"
+#include "platform/SpriteRenderer.h"
 
 namespace skewers::testing {
 namespace {
@@ -31,6 +33,39 @@ TEST_F(GameAssetTest, TheSkewerTemplatePiercesAFoodFromTheFoodTemplate) {
   ASSERT_TRUE(RunUntil([&] { return food.isSpiked; }, 1000));
   EXPECT_EQ(spike.foodsInSpike.size(), 1u);
   EXPECT_FALSE(log.Contains("Template error", LogLevel::Error));
+}
+
+TEST_F(GameAssetTest, TheSkewerAnimatorFlashesOnALandingAndShowsTheClearAndTheWin) {
+  auto skewerTemplate = Resources::Load<Template>("skewers/Skewer");
+  ASSERT_TRUE(skewerTemplate);
+  GameObject* skewer = Instantiate(*skewerTemplate, Vector3{0, -2, 0}, 0);
+  ASSERT_NE(skewer, nullptr);
+  Spike& spike = SkewerOf(*skewer);
+  RunFrames(1);
+  Animator* anim = spike.anim.Get();
+  ASSERT_NE(anim, nullptr) << "the holder carries the animator";
+  auto shaft = [&] { return spike.GetComponent<SpriteRenderer>()->color(); };
+  const Color rest = shaft();
+
+  Food& food = DropAboveTip(spike, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return food.isSpiked; }, 1000));
+  RunFrames(1);
+  EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("触发"));
+  EXPECT_GT(shaft().r, rest.r) << "a landing lights the shaft up";
+  RunFor(300);
+  EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+
+  for (const char* state : {"清理", "胜利"}) {
+    anim->Play(state);
+    RunFor(300);
+    EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsTag(state)) << state;
+    EXPECT_NE(shaft(), rest) << state;
+    RunFor(1400);
+    EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Idle")) << state;
+    EXPECT_EQ(shaft(), rest) << state;
+  }
+  EXPECT_FALSE(log.Contains("", LogLevel::Warning)) << "every curve finds its object";
+  EXPECT_FALSE(log.Contains("AnimatorController error", LogLevel::Error));
 }
 
 }  // namespace

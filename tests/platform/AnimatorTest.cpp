@@ -391,6 +391,17 @@ TEST(AnimatorControllerTest, BadFilesAreRefusedWithTheFileAndTheFault) {
   }
 }
 
+TEST(AnimatorControllerTest, ALengthEqualToTheLastKeyIsAccepted) {
+  // 0.2 read into a float key is a hair above 0.2 as a double.
+  for (const char* length : {"0.2", "0.3", "0.7"}) {
+    const std::string json = std::string(R"({"states": [{"name": "A", "clip": "C"}], "clips": {"C": {"length": )") + length +
+                             R"(, "curves": [{"property": "localScale.x", "keys": [{"time": 0, "value": 1}, {"time": )" +
+                             length + R"(, "value": 2}]}]}}})";
+    std::string error;
+    EXPECT_TRUE(AnimatorController::Parse(json, "animation/Exact.json", error)) << error;
+  }
+}
+
 class AnimatorAssetTest : public AnimatorTest {
  protected:
   AnimatorAssetTest() { Resources::SetAssetRoot(std::string(SKEWERS_TEST_FIXTURES) + "/platform/animation"); }
