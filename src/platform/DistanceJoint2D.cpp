@@ -70,7 +70,10 @@ void DistanceJoint2D::SetDistance(float d) {
   distance_ = d;
   autoConfigureDistance_ = false;
   if (auto* j = static_cast<b2DistanceJoint*>(joint_)) {
+    // Each bound is clamped against the other: widen the minimum first, so a shorter rope
+    // takes its new maximum instead of keeping the old one.
     j->SetLength(d);
+    j->SetMinLength(0.0f);
     j->SetMaxLength(d);
     j->SetMinLength(maxDistanceOnly_ ? 0.0f : d);
     j->GetBodyA()->SetAwake(true);

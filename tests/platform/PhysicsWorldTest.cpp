@@ -157,6 +157,21 @@ TEST_F(PhysicsTest, DistanceJointKeepsItsLengthWhileSwinging) {
   EXPECT_FALSE(joint.autoConfigureDistance());
 }
 
+TEST_F(PhysicsTest, ADistanceSetOnAMadeJointHoldsWhetherShorterOrLonger) {
+  GameObject& anchor = GameObject::Create("Anchor");
+  anchor.transform().SetPosition({0, 5});
+  anchor.AddComponent<Rigidbody2D>().SetBodyType(RigidbodyType2D::Static);
+  GameObject& food = Ball("Food", {0, 3}, 0.2f);
+  auto& joint = anchor.AddComponent<DistanceJoint2D>();
+  joint.SetConnectedBody(food.GetComponent<Rigidbody2D>());
+  ASSERT_TRUE(joint.isConnected());
+  for (float length : {0.5f, 3.0f, 1.0f}) {
+    joint.SetDistance(length);
+    Steps(150);
+    EXPECT_NEAR(Vector2::Distance(food.transform().position().xy(), {0, 5}), length, 0.02) << length;
+  }
+}
+
 TEST_F(PhysicsTest, DistanceJointIsRemadeAfterItsBodyIsRemadeAndGoesWithADestroyedBody) {
   GameObject& anchor = GameObject::Create("Anchor");
   anchor.transform().SetPosition({0, 5});
