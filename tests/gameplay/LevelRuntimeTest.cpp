@@ -140,6 +140,31 @@ TEST_F(LevelTest, FoodsFallingOnASkewerCompleteTheOrderAndWinTheLevel) {
   EXPECT_EQ(common->starCount, 3);
 }
 
+TEST_F(LevelTest, FoodsHungOnTheStartAnchorAndCutLooseFillTheOrderBelow) {
+  Level& level = StartLevel(0);  // one order: [1, 2]
+  RunFor(FoodJoint::kBodyDelayMs + 20);
+  auto won = Count(AllEvent::Win);
+  Spike& below = *level.spikeList[0].Get();  // Start (1) hangs its foods above Skewer (1)
+  for (std::int32_t type : {1, 2}) {
+    FoodJoint& anchor = *level.curFoodJoint();
+    ASSERT_EQ(anchor.gameObject().name(), "Start (1)");
+    Food& food = SpawnFood(anchor.curFoodPos().xy(), &level.transform());
+    food.orderType = type;
+    anchor.AddFood(food);
+    food.isCentered = true;
+    RunFor(500);
+    EXPECT_FALSE(food.isSpiked) << "a hanging food is never caught";
+    anchor.ThrowFood();
+    ASSERT_TRUE(RunUntil([&] { return food.isSpiked; }, 1500));
+    EXPECT_EQ(food.spike(), &below);
+    level.NextJointIndex();  // the supply turns to Start (2) ...
+    level.NextJointIndex();  // ... and back, for this test
+  }
+  EXPECT_EQ(States(level), "c");
+  RunFor(2100);
+  EXPECT_EQ(won->heard, 1);
+}
+
 TEST_F(LevelTest, AFourthFoodThatCompletesNoOrderClearsTheSkewerWhileTheOrderStaysOpen) {
   Level& level = StartLevel(0);
   RunFrames(1);
