@@ -118,7 +118,11 @@ Task<> FoodJoint::SwitchBodyOnLater() {
 
 void FoodJoint::LateUpdate() {
   posArr[0] = transform().position();
-  const DistanceJoint2D* joint = fJoint.Get();
+  DistanceJoint2D* joint = fJoint.Get();
+  // A held food that left play (a caught food that was fading is switched off 500 ms later)
+  // frees the rope, so the anchor can catch and be handed foods again.
+  if (joint && joint->connectedBody() && !joint->connectedBody()->gameObject().activeInHierarchy())
+    joint->SetConnectedBody(nullptr);
   const Rigidbody2D* held = joint ? joint->connectedBody() : nullptr;
   RopeSpriteRender* sprite = ropeSpriteRender.Get();
   if (held) {

@@ -20,7 +20,9 @@ DistanceJoint2D* FoodJointRadius::fJoint() const {
 
 void FoodJointRadius::OnTriggerExit2D(Collider2D& other) {
   GameObject& go = other.gameObject();
-  if (!go.CompareTag(Food::kTag)) return;
+  // A food switched off inside the radius (cleared, faded, shown on a completed order) ends its
+  // contact too; it has left play and must not be hung.
+  if (!go.activeInHierarchy() || !go.CompareTag(Food::kTag)) return;
   const DistanceJoint2D* joint = fJoint();
   if (!joint || joint->connectedBody()) return;
   Food* food = go.GetComponent<Food>();

@@ -43,8 +43,8 @@ class Spike : public QuilMono {
   /// The skewer's own body and collider, taken at creation.
   Ref<Rigidbody2D> rb;
   Ref<PolygonCollider2D> col;
-  /// The text the count label shows, "{count}/4". The world-space canvas and its text
-  /// component are drawn by the UI toolkit, which reads this value.
+  /// The text of the count label, "{count}/4". The skewer's world-space text shows it once the
+  /// engine draws text; until then the value is kept here.
   std::string label;
   /// Marker placed toward the skewer's bottom; gives the sliding direction. Set in the template.
   Ref<Transform> direction;

@@ -255,6 +255,38 @@ TEST_F(FoodJointTest, AHangingFoodSwingingInAndOutOfAnEmptyRopesRadiusStaysOnIts
   EXPECT_EQ(Held(right), nullptr);
 }
 
+TEST_F(FoodJointTest, AFoodLeavingPlayInsideAnEmptyRopesRadiusIsNotLeftHangingThere) {
+  GameObject& level = PlaceLevel("levels/RopeLevel");
+  FoodJoint& right = AnchorOf(level, "Anchor (right)");
+  WaitForRopes();
+  const Vector3 r = right.transform().position();
+  auto resting = [&](float dx) -> Food& {
+    Food& food = SpawnFood({r.x + dx, r.y - 1}, &level.transform());
+    RunFrames(1);
+    food.rb->SetGravityScale(0);  // it lies still inside the radius
+    RunFrames(2);
+    return food;
+  };
+
+  Food& cleared = resting(-0.5f);
+  cleared.gameObject().SetActive(false);  // as a skewer clear or a fade's end switches it off
+  RunFrames(2);
+  EXPECT_EQ(Held(right), nullptr) << "a food switched off is not caught";
+  EXPECT_FALSE(cleared.isCentered);
+
+  Food& fading = resting(0.5f);
+  fading.PlayDiedAnim();  // its collider becomes a trigger: the contact with the radius ends
+  RunFor(Food::kDiedFadeMs + 50);
+  EXPECT_FALSE(fading.gameObject().activeSelf());
+  EXPECT_EQ(Held(right), nullptr) << "a food that left play frees the rope";
+
+  FoodJoint& left = AnchorOf(level, "Anchor (left)");
+  Food& thrown = Hang(left, left.curFoodPos().xy(), level);
+  RunFrames(3);
+  left.ThrowFood();
+  EXPECT_TRUE(RunUntil([&] { return Held(right) == thrown.rb.Get(); }, 1000)) << "and the rope catches again";
+}
+
 struct NoCatchCase {
   const char* name;
   std::function<void(FoodJointTest&, GameObject& level, Food& thrown)> prepare;

@@ -68,5 +68,24 @@ TEST_F(GameAssetTest, TheSkewerAnimatorFlashesOnALandingAndShowsTheClearAndTheWi
   EXPECT_FALSE(log.Contains("AnimatorController error", LogLevel::Error));
 }
 
+TEST_F(GameAssetTest, TheFoodFadesInWhenItAppearsAndOutWhenItDies) {
+  Food& food = SpawnFood({0, 0}, nullptr);
+  RunFrames(1);
+  ASSERT_NE(food.anim.Get(), nullptr) << "the template points the food at its animator";
+  food.rb->SetGravityScale(0);
+  auto alpha = [&] { return food.GetComponent<SpriteRenderer>()->color().a; };
+  EXPECT_LT(alpha(), 0.5f) << "appearing";
+  RunFor(300);
+  EXPECT_FLOAT_EQ(alpha(), 1);
+  food.PlayDiedAnim();
+  RunFor(250);
+  EXPECT_TRUE(food.anim->GetCurrentAnimatorStateInfo(0).IsName("消失"));
+  EXPECT_NEAR(alpha(), 0.5f, 0.1f);
+  RunFor(300);
+  EXPECT_FALSE(food.gameObject().activeSelf());
+  EXPECT_FALSE(log.Contains("", LogLevel::Warning));
+  EXPECT_FALSE(log.Contains("AnimatorController error", LogLevel::Error));
+}
+
 }  // namespace
 }  // namespace skewers::testing

@@ -240,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StarsTest,
                                            StarCase{"two and one extra", {4, 1, 2, 2}, {5, 4, 2, 3}, false, 0},
                                            StarCase{"a failed order", {}, {2, 3}, true, 0}));
 
-TEST_F(LevelTest, ThreePerfectSkewersGiveThreeStarsWithTheSoundOfEachCompletion) {
+TEST_F(LevelTest, ThreePerfectSkewersGiveThreeStars) {
   Level& level = StartLevel(1);  // [1, 2] untimed, [2, 2] 10 s, [3] 20 s
   RunFor(10200);
   ASSERT_EQ(States(level), "ooo");
@@ -282,6 +282,33 @@ TEST_F(LevelTest, AReviveReopensFailedOrdersWithFortyFiveSecondsMore) {
   EXPECT_EQ(level.allShowedOrderList, (Types{4, 5, 4, 5}));
   RunFor(44000);
   EXPECT_EQ(States(level), "cco") << "45 s more";
+}
+
+TEST_F(LevelTest, AReviveGivesTheOpenTimedOrdersFortyFiveSecondsMoreToo) {
+  Level& level = StartLevel(1);  // [1, 2] untimed, [2, 2] 10 s, [3] 20 s
+  auto lost = Count(AllEvent::Lose);
+  ASSERT_TRUE(RunUntil([&] { return lost->heard > 0; }, 20000));
+  ASSERT_EQ(States(level), "ofo");
+  const float left = level.orderTimerArr[2];
+  level.OnRevive();
+  EXPECT_FLOAT_EQ(level.orderTimerArr[2], left + 45);
+  EXPECT_FLOAT_EQ(level.orderTimerArr[1], 45);
+  EXPECT_EQ(States(level), "ooo");
+}
+
+TEST_F(LevelTest, ACompletionThatWouldShowAFourthOrderIsRefused) {
+  Level& level = StartLevel(3);  // four untimed orders
+  RunFor(10200);
+  ASSERT_EQ(States(level), "ooo-");
+  Put(level, 0, {1, 2});
+  RunFrames(1);
+  Put(level, 1, {1, 2, 2});
+  RunFrames(1);
+  EXPECT_FALSE(log.Contains("超过数量", LogLevel::Error));
+  Put(level, 2, {2, 3});  // every shown order is completed: the level asks for the next one
+  EXPECT_TRUE(log.Contains("超过数量", LogLevel::Error));
+  EXPECT_EQ(States(level), "ccc-") << "a level of four orders can never be won";
+  EXPECT_EQ(level.curOrderCfgArr.size(), 3u);
 }
 
 TEST_F(LevelTest, ARevivedZeroTimeOrderRunsItsBonus) {

@@ -155,7 +155,14 @@ TEST_F(SpikeTest, AFourthFoodThatCompletesAnOrderIsNotClearedAsFull) {
   EXPECT_TRUE(spike.foodsInSpike.empty()) << "taken off at once";
   RunFrames(1);
   EXPECT_FALSE(spike.onClearLock);
-  RunFor(1400);
+  // While the completed order is shown the tip catches nothing.
+  auto landed = Count(AllEvent::SpikeFood);
+  Food& late = DropAboveTip(spike, &level.transform());
+  RunFor(400);
+  EXPECT_FALSE(late.isSpiked);
+  EXPECT_EQ(landed->heard, 0);
+  late.gameObject().SetActive(false);
+  RunFor(1000);
   EXPECT_TRUE(fourth.gameObject().activeSelf());
   RunFor(150);
   EXPECT_FALSE(fourth.gameObject().activeSelf()) << "the foods go 1500 ms after the match";
