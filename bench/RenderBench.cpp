@@ -1,10 +1,13 @@
-// What one headless frame costs with 300 sprites at 720×1280 on SDL's software renderer: the
-// whole frame (the engine loop, sorting, building quads, rasterising, clearing), as a player's
-// phone-sized frame would be drawn in CI. Goal: median under 8 ms, leaving half a 60 Hz frame
-// for the game.
+// What one headless frame costs with 300 sprites at 720×1280, drawn by the engine's own
+// rasteriser (SoftwareRaster, in the window's bands): the whole frame (the engine loop, sorting,
+// building quads, rasterising, clearing), as a player's phone-sized frame would be drawn in CI.
+// Goal: median under 8 ms on two cores, leaving half a 60 Hz frame for the game.
 //
-// Each iteration is one frame, timed on its own, so the median and the 99th percentile of
-// frame times are reported (counters, and one line after the table).
+// The baseline is the same frame drawn by SDL's own software renderer in one piece, measured
+// first in the same run. Each iteration is one frame, timed on its own, so the median and the
+// 99th percentile of frame times are reported (counters, and one line per benchmark with the
+// median's ratio to the baseline's); after the table, BenchRatio compares the CPU time of the
+// one-piece frames, raster against SDL.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -12,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -47,32 +51,40 @@ double Percentile(std::vector<double> v, double q) {
   return v[std::min(i, v.size() - 1)];
 }
 
-void BM_RenderFrame300Sprites720x1280(benchmark::State& state) {
+/// Median frame of SDL's software renderer per `turnedEvery`, from the baseline benchmark.
+std::map<int, double>& BaselineMedians() {
+  static std::map<int, double> medians;
+  return medians;
+}
+
+/// Times frames of the 300-sprite scene. `bands` as WindowSettings::renderThreads (0: the
+/// window's own choice); `sdl` draws through SDL's software renderer in one piece instead.
+void RunScene(benchmark::State& state, int turnedEvery, int bands, bool sdl) {
   Engine engine;
   WindowSettings ws;
   ws.headless = true;
   ws.width = 720;
   ws.height = 1280;
-  ws.renderThreads = static_cast<int>(state.range(1));  // 0: the window's own choice
+  ws.renderThreads = bands;
   auto window = Window::Open(ws);
   if (!window) {
     state.SkipWithError("no headless window");
     return;
   }
+  if (sdl) window->graphics().UseSdlRenderer();
   GameObject& cam = GameObject::Create("Main Camera");
   cam.SetTag("MainCamera");
   cam.transform().SetPosition({0, 0, -10});
   cam.AddComponent<Camera>().SetOrthographicSize(4.8f);
   const std::shared_ptr<Sprite> icons[] = {MakeIcon(230, 60, 40), MakeIcon(250, 200, 40), MakeIcon(60, 180, 70),
                                            MakeIcon(120, 80, 200)};
-  // 300 sprites over the 5.4 × 9.6 view, stretched, in four sorting orders; with range(0) 1
-  // every sprite is turned (SDL_RenderGeometry), with 10 one in ten is (the rest are scaled
-  // copies, flipped or on a half turn).
-  // range(1) is the number of bands (0: one per core as the window picks).
-  const int turnedEvery = static_cast<int>(state.range(0));
+  // 300 sprites over the 5.4 × 9.6 view, stretched, in four sorting orders; with turnedEvery 1
+  // every sprite is turned (triangles), with 10 one in ten is (the rest are scaled copies,
+  // flipped or on a half turn).
   for (int i = 0; i < 300; ++i) {
     GameObject& go = GameObject::Create("food");
-    go.transform().SetPosition({-2.4f + static_cast<float>(i % 15) * 0.34f, -4.4f + static_cast<float>(i / 15) * 0.46f, 0});
+    go.transform().SetPosition(
+        {-2.4f + static_cast<float>(i % 15) * 0.34f, -4.4f + static_cast<float>(i / 15) * 0.46f, 0});
     go.transform().SetLocalRotation(i % turnedEvery == 0 ? static_cast<float>((i * 37) % 360) : (i % 2) * 180.0f);
     go.transform().SetLocalScale({1 + static_cast<float>(i % 3) * 0.25f, 1, 1});
     auto& r = go.AddComponent<SpriteRenderer>();
@@ -92,13 +104,44 @@ void BM_RenderFrame300Sprites720x1280(benchmark::State& state) {
   state.counters["median_ms"] = median;
   state.counters["p99_ms"] = p99;
   state.counters["draw_calls"] = window->graphics().drawCalls();
-  std::printf("render frame, 300 sprites (one in %d turned) at 720x1280, software, %d bands: median %.2f ms, "
-              "p99 %.2f ms over %zu frames (target median < 8 ms%s)\n",
-              turnedEvery, window->graphics().bands(), median, p99, ms.size(), median < 8 ? "" : ", MISSED");
+  if (sdl) {
+    BaselineMedians()[turnedEvery] = median;
+    std::printf("render frame, 300 sprites (one in %d turned) at 720x1280, SDL software renderer, one piece: "
+                "median %.2f ms, p99 %.2f ms over %zu frames (baseline)\n",
+                turnedEvery, median, p99, ms.size());
+  } else {
+    const auto base = BaselineMedians().find(turnedEvery);
+    char ratio[96] = "";
+    if (base != BaselineMedians().end() && median > 0)
+      std::snprintf(ratio, sizeof ratio, ", %.1fx faster than SDL's software renderer", base->second / median);
+    std::printf("render frame, 300 sprites (one in %d turned) at 720x1280, raster, %d bands: median %.2f ms, "
+                "p99 %.2f ms over %zu frames%s (target median < 8 ms%s)\n",
+                turnedEvery, window->graphics().bands(), median, p99, ms.size(), ratio, median < 8 ? "" : ", MISSED");
+  }
   window.reset();
 }
-BENCHMARK(BM_RenderFrame300Sprites720x1280)->ArgsProduct({{1, 10}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+/// range(0): one sprite in this many is turned; range(1): bands (0: one per core as the window
+/// picks).
+void BM_RenderFrame300Sprites720x1280(benchmark::State& state) {
+  RunScene(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), false);
+}
+/// The baseline: SDL's own software renderer, one piece. range(0) as above.
+void BM_SdlSoftwareFrame300Sprites720x1280(benchmark::State& state) {
+  RunScene(state, static_cast<int>(state.range(0)), 1, true);
+}
+// The baseline first, so each raster line can give its ratio.
+BENCHMARK(BM_SdlSoftwareFrame300Sprites720x1280)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RenderFrame300Sprites720x1280)
+    ->ArgsProduct({{1, 10}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 }  // namespace
 
-SKEWERS_BENCHMARK_MAIN();
+SKEWERS_BENCHMARK_MAIN({"raster against SDL's software renderer, all turned, one piece",
+                         "BM_RenderFrame300Sprites720x1280/1/1/min_time:2.000",
+                         "BM_SdlSoftwareFrame300Sprites720x1280/1/min_time:2.000", 0, "raster", "SDL"},
+                        {"raster against SDL's software renderer, one in ten turned, one piece",
+                         "BM_RenderFrame300Sprites720x1280/10/1/min_time:2.000",
+                         "BM_SdlSoftwareFrame300Sprites720x1280/10/min_time:2.000", 0, "raster", "SDL"});

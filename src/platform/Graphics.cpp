@@ -94,10 +94,8 @@ struct Graphics::Workers {
 Graphics::Graphics(SDL_Renderer& renderer) : renderer_(renderer) {}
 
 Graphics::~Graphics() {
-  workers_.reset();
-  for (auto& [serial, e] : textures_) DestroyTextures(e);
-  for (Band& b : bands_)
-    if (b.renderer) SDL_DestroyRenderer(b.renderer);
+  StopRaster();
+  DestroyAllTextures();
 }
 
 void Graphics::DestroyTextures(Entry& e) {
@@ -105,45 +103,48 @@ void Graphics::DestroyTextures(Entry& e) {
     owners_.erase(e.texture);
     SDL_DestroyTexture(e.texture);
   }
-  for (SDL_Texture* t : e.bandTextures)
-    if (t) SDL_DestroyTexture(t);
   e.texture = nullptr;
-  e.bandTextures.clear();
+  e.pixels.reset();
+}
+
+void Graphics::DestroyAllTextures() {
+  for (auto& [serial, e] : textures_) DestroyTextures(e);
+}
+
+void Graphics::StopRaster() {
+  workers_.reset();
+  bands_.clear();
+  target_ = nullptr;
 }
 
 bool Graphics::UseBands(SDL_Surface& target, int bands) {
-  workers_.reset();
-  for (Band& b : bands_)
-    if (b.renderer) SDL_DestroyRenderer(b.renderer);
-  bands_.clear();
-  for (auto& [serial, e] : textures_) DestroyTextures(e);  // made again, with their pixels kept
-  if (bands <= 1) return true;
-  bands = std::min(bands, target.h);
-  for (int i = 0; i < bands; ++i) {
-    Band b;
-    b.y0 = target.h * i / bands;
-    const int y1 = target.h * (i + 1) / bands;
-    b.surface.reset(SDL_CreateRGBSurfaceWithFormatFrom(static_cast<std::uint8_t*>(target.pixels) + b.y0 * target.pitch,
-                                                       target.w, y1 - b.y0, target.format->BitsPerPixel,
-                                                       target.pitch, target.format->format));
-    if (b.surface) b.renderer = SDL_CreateSoftwareRenderer(b.surface.get());
-    if (!b.renderer) {
-      Debug::LogWarning(std::string("Graphics: cannot draw in bands, drawing in one piece: ") + SDL_GetError());
-      bands_.emplace_back(std::move(b));
-      UseBands(target, 1);
-      return false;
-    }
-    SDL_SetRenderDrawBlendMode(b.renderer, SDL_BLENDMODE_BLEND);
-    bands_.push_back(std::move(b));
+  StopRaster();
+  DestroyAllTextures();  // made again, with their pixels for the raster
+  const Uint32 format = target.format ? target.format->format : Uint32{SDL_PIXELFORMAT_UNKNOWN};
+  if ((format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_XRGB8888) || !target.pixels ||
+      target.pitch % 4 != 0) {
+    Debug::LogWarning(std::string("Graphics: the headless target is ") + SDL_GetPixelFormatName(format) +
+                      ", not 32-bit ARGB: drawing through SDL's software renderer");
+    return false;
   }
-  workers_ = std::make_unique<Workers>(bands_.size());
+  target_ = &target;
+  bands = std::clamp(bands, 1, std::max(1, target.h));
+  auto* pixels = static_cast<std::uint32_t*>(target.pixels);
+  for (int i = 0; i < bands; ++i)
+    bands_.emplace_back(pixels, target.w, target.h, target.pitch / 4, target.h * i / bands, target.h * (i + 1) / bands);
+  if (bands > 1) workers_ = std::make_unique<Workers>(bands_.size());
   return true;
+}
+
+void Graphics::UseSdlRenderer() {
+  StopRaster();
+  DestroyAllTextures();
 }
 
 void Graphics::DrawFrame() {
   Camera* camera = Camera::main();
   const SDL_Color bg = ToSdlColor(camera ? camera->backgroundColor() : Color{0, 0, 0, 1});
-  if (bands_.empty()) {
+  if (!target_) {
     SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(&renderer_, bg.r, bg.g, bg.b, bg.a);
     SDL_RenderClear(&renderer_);
@@ -182,21 +183,28 @@ void Graphics::DrawFrame() {
     renderersDrawn_ = static_cast<int>(items.size());
     drawCalls_ = context.drawCalls();
   }
-  if (!bands_.empty()) DrawBands(bg);
+  if (target_) DrawRaster(bg);
+  batches_.clear();  // lets go of pixels an SVG rasterised again no longer needs
   DropUnused();
 }
 
+const std::shared_ptr<const Graphics::Pixels>* Graphics::PixelsOf(SDL_Texture* texture) const {
+  auto it = owners_.find(texture);
+  if (it == owners_.end() || !it->second->pixels) return nullptr;
+  return &it->second->pixels;
+}
+
 void Graphics::Submit(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices) {
-  if (bands_.empty()) {
+  if (!target_) {
     SDL_RenderGeometry(&renderer_, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
                        static_cast<int>(indices.size()));
     return;
   }
   Batch b;
   if (texture) {
-    auto it = owners_.find(texture);
-    if (it == owners_.end()) return;  // not one of ours
-    b.entry = it->second;
+    const auto* pixels = PixelsOf(texture);
+    if (!pixels) return;  // not one of ours
+    b.pixels = *pixels;
   }
   b.firstVertex = recordedVertices_.size();
   b.vertexCount = vertices.size();
@@ -204,81 +212,57 @@ void Graphics::Submit(SDL_Texture* texture, const std::vector<SDL_Vertex>& verti
   b.indexCount = indices.size();
   recordedVertices_.insert(recordedVertices_.end(), vertices.begin(), vertices.end());
   recordedIndices_.insert(recordedIndices_.end(), indices.begin(), indices.end());
-  batches_.push_back(b);
+  batches_.push_back(std::move(b));
 }
 
 void Graphics::SubmitCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& dest,
                           SDL_RendererFlip flip, SDL_Color color) {
-  if (bands_.empty()) {
+  if (!target_) {
     CopyScaled(&renderer_, texture, source, dest, flip, color);
     return;
   }
-  auto it = owners_.find(texture);
-  if (it == owners_.end()) return;  // not one of ours
+  const auto* pixels = PixelsOf(texture);
+  if (!pixels) return;  // not one of ours
   Batch b;
-  b.entry = it->second;
+  b.pixels = *pixels;
   b.copy = true;
   b.source = source;
   b.dest = dest;
   b.flip = flip;
   b.color = color;
-  batches_.push_back(b);
+  batches_.push_back(std::move(b));
 }
 
-void Graphics::DrawBands(SDL_Color background) {
-  // Band textures are made here, on the main thread; the threads only draw with them.
-  for (const Batch& b : batches_) {
-    if (!b.entry || !b.entry->bandTextures.empty()) continue;
-    for (const Band& band : bands_) {
-      SDL_Texture* t = b.entry->pixels ? SDL_CreateTextureFromSurface(band.renderer, b.entry->pixels.get()) : nullptr;
-      if (t) {
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-      }
-      b.entry->bandTextures.push_back(t);
-    }
+void Graphics::DrawRaster(SDL_Color background) {
+  const bool locked = SDL_MUSTLOCK(target_);
+  if (locked && SDL_LockSurface(target_) != 0) {
+    Debug::LogError(std::string("Graphics: cannot lock the headless target: ") + SDL_GetError());
+    return;
   }
-  const std::function<void(std::size_t)> draw = [this, background](std::size_t i) { DrawBand(i, background); };
-  workers_->Run(draw);
+  if (workers_) {
+    const std::function<void(std::size_t)> draw = [this, background](std::size_t i) {
+      DrawBand(bands_[i], background);
+    };
+    workers_->Run(draw);
+  } else {
+    DrawBand(bands_.front(), background);
+  }
+  if (locked) SDL_UnlockSurface(target_);
 }
 
-void Graphics::DrawBand(std::size_t index, SDL_Color background) {
-  const Band& band = bands_[index];
-  SDL_Renderer* r = band.renderer;
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(r, background.r, background.g, background.b, background.a);
-  SDL_RenderClear(r);
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-  const float top = static_cast<float>(band.y0), bottom = top + static_cast<float>(band.surface->h);
-  std::vector<SDL_Vertex> vertices;
-  std::vector<int> indices;
+void Graphics::DrawBand(SoftwareRaster& raster, SDL_Color background) const {
+  raster.Clear(background);
+  const float top = static_cast<float>(raster.clipTop()), bottom = static_cast<float>(raster.clipBottom());
   for (const Batch& b : batches_) {
-    SDL_Texture* texture = b.entry ? b.entry->bandTextures[index] : nullptr;
-    if (b.entry && !texture) continue;
+    const RasterImage* image = b.pixels ? &b.pixels->image : nullptr;
     if (b.copy) {
-      // SDL clips the copy to the band's surface.
-      if (b.dest.y + b.dest.h <= top || b.dest.y >= bottom) continue;
-      SDL_FRect dest = b.dest;
-      dest.y -= top;
-      CopyScaled(r, texture, b.source, dest, b.flip, b.color);
+      if (b.dest.y + b.dest.h <= top - 1 || b.dest.y >= bottom + 1) continue;
+      raster.DrawCopy(*image, b.source, b.dest, b.flip, b.color);
       continue;
     }
-    const SDL_Vertex* v = recordedVertices_.data() + b.firstVertex;
-    const int* idx = recordedIndices_.data() + b.firstIndex;
-    // Only the triangles that reach into this band, moved to the band's own rows.
-    indices.clear();
-    for (std::size_t t = 0; t + 2 < b.indexCount; t += 3) {
-      const float y0 = v[idx[t]].position.y, y1 = v[idx[t + 1]].position.y, y2 = v[idx[t + 2]].position.y;
-      if (std::max({y0, y1, y2}) < top || std::min({y0, y1, y2}) >= bottom) continue;
-      indices.insert(indices.end(), {idx[t], idx[t + 1], idx[t + 2]});
-    }
-    if (indices.empty()) continue;
-    vertices.assign(v, v + b.vertexCount);
-    for (SDL_Vertex& vert : vertices) vert.position.y -= top;
-    SDL_RenderGeometry(r, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                       static_cast<int>(indices.size()));
+    raster.DrawTriangles(image, recordedVertices_.data() + b.firstVertex, static_cast<int>(b.vertexCount),
+                         recordedIndices_.data() + b.firstIndex, static_cast<int>(b.indexCount));
   }
-  SDL_RenderFlush(r);
 }
 
 SDL_Texture* Graphics::TextureFor(const Sprite& sprite, float pixelsPerUnit) {
@@ -297,6 +281,19 @@ SDL_Texture* Graphics::TextureFor(const Sprite& sprite, float pixelsPerUnit) {
   }
   SurfacePtr pixels = sprite.Rasterize(scale);
   SDL_Texture* texture = pixels ? SDL_CreateTextureFromSurface(&renderer_, pixels.get()) : nullptr;
+  std::shared_ptr<Pixels> argb;
+  if (texture && target_) {
+    // The raster's copy, straight-alpha ARGB like the target.
+    argb = std::make_shared<Pixels>();
+    argb->argb.resize(static_cast<std::size_t>(pixels->w) * static_cast<std::size_t>(pixels->h));
+    if (SDL_ConvertPixels(pixels->w, pixels->h, pixels->format->format, pixels->pixels, pixels->pitch,
+                          SDL_PIXELFORMAT_ARGB8888, argb->argb.data(), pixels->w * 4) != 0) {
+      SDL_DestroyTexture(texture);
+      texture = nullptr;
+    } else {
+      argb->image = {argb->argb.data(), pixels->w, pixels->h, pixels->w};
+    }
+  }
   if (!texture) {
     Debug::LogError("Graphics: cannot make a texture of the sprite '" + sprite.name() + "': " + SDL_GetError());
     e.failed = true;
@@ -308,7 +305,7 @@ SDL_Texture* Graphics::TextureFor(const Sprite& sprite, float pixelsPerUnit) {
   e.texture = texture;
   e.scale = scale;
   owners_[texture] = &e;
-  if (!bands_.empty()) e.pixels = std::move(pixels);
+  e.pixels = std::move(argb);
   return texture;
 }
 

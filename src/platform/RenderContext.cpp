@@ -63,9 +63,9 @@ bool Whole(float f, float tolerance, int& out) {
 bool RenderContext::TryCopy(SDL_Texture* texture, const SDL_Vertex (&q)[4]) {
   // The fast path: a quad whose edge a-b is horizontal on screen and b-c vertical (no rotation
   // or a half turn, any scale, flips), with one colour and the whole image, is the scaled copy
-  // of the texture. SDL's software renderer copies that far faster than
-  // it rasterises two textured triangles. Anything else (quarter turns included) keeps
-  // SDL_RenderGeometry, which is exact for any rotation and non-uniform scale.
+  // of the texture, which is drawn far faster than two textured triangles. Anything else
+  // (quarter turns included) stays triangles, which are exact for any rotation and non-uniform
+  // scale.
   if (!texture) return false;
   const SDL_FPoint &a = q[0].position, &b = q[1].position, &c = q[2].position, &d = q[3].position;
   if (!Same(a.y, b.y, kAlignedPixels) || !Same(c.y, d.y, kAlignedPixels) || !Same(a.x, d.x, kAlignedPixels) ||

@@ -1,12 +1,13 @@
 // RenderContext: what a Renderer draws with during one frame of the graphics pass.
 //
 // Renderers hand over triangles in world space; the context maps them through the camera to
-// pixels and hands them to the graphics pass, which draws them with SDL_RenderGeometry, so
-// rotation and non-uniform scale are exact. Consecutive triangles with the same texture go out
-// in one call. A textured quad that lands on screen as an axis-aligned rectangle (no rotation
-// or a half turn, any scale, flips) in one colour showing the whole image is drawn
-// instead as a scaled copy (SDL_RenderCopyExF with the colour as texture modulation), which
-// SDL's software renderer does many times faster and which looks the same.
+// pixels and hands them to the graphics pass, which draws them exactly for any rotation and
+// non-uniform scale: through SDL_RenderGeometry on a window's renderer, with SoftwareRaster
+// headless. Consecutive triangles with the same texture go out in one batch. A textured quad that
+// lands on screen as an axis-aligned rectangle (no rotation or a half turn, any scale, flips) in
+// one colour showing the whole image is handed over instead as a scaled copy (the colour as its
+// modulation), which both SDL and the raster draw several times faster than two triangles and
+// which covers the same pixels with the same texels.
 //
 // Valid only inside Renderer::Draw; it belongs to the graphics pass.
 #pragma once
@@ -54,10 +55,10 @@ class RenderContext {
                 const WorldVertex& d);
   /// Draws triangles given by index triples into `vertices`.
   void DrawTriangles(SDL_Texture* texture, const std::vector<WorldVertex>& vertices, const std::vector<int>& indices);
-  /// Sends what is queued to SDL. The pass calls it at the end; renderers need not.
+  /// Hands what is queued to the graphics pass. The pass calls it at the end; renderers need not.
   void Flush();
 
-  /// Draw calls (SDL_RenderGeometry batches and scaled copies) handed over so far in this frame.
+  /// Draw calls (triangle batches and scaled copies) handed over so far in this frame.
   int drawCalls() const { return drawCalls_; }
 
  private:

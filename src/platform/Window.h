@@ -1,5 +1,7 @@
 // Window: where the game draws and where its events come from — an SDL window, or, headless,
-// a surface that SDL's software renderer draws on (no display, no GPU).
+// a surface the engine's own rasteriser draws on (no display, no GPU; see Graphics and
+// SoftwareRaster). The headless surface keeps an SDL software renderer too, which reads the
+// frame back for screenshots and which Graphics::UseSdlRenderer may draw with instead.
 //
 // Made after the engine and ended before it, the window joins the frame loop: in the Input
 // phase it takes SDL's events (pointer and keys go to Input), in the Render phase it draws the
@@ -11,8 +13,8 @@
 //
 // Supports: a portrait window (540×960 points by default), resizable, high-density displays
 // (the drawable is in pixels), vsync, fullscreen on the desktop's resolution, headless runs of
-// any size (drawn in bands on several threads, see Graphics), PNG screenshots of any frame in either mode. Does not support: several windows,
-// changing the headless size after creation.
+// any size (drawn in bands on several threads, see Graphics), PNG screenshots of any frame in
+// either mode. Does not support: several windows, changing the headless size after creation.
 #pragma once
 
 #include <SDL.h>
@@ -29,7 +31,7 @@
 namespace skewers {
 
 struct WindowSettings {
-  /// No window: draw with the software renderer on a surface.
+  /// No window: draw with the engine's rasteriser on a surface.
   bool headless = false;
   /// Window size in points, or the headless surface's size in pixels.
   int width = Screen::kDefaultWidth;

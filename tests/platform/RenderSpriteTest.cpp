@@ -168,7 +168,7 @@ TEST_F(RenderSpriteTest, ASlicedSpriteKeepsItsCornersWhileTheMiddleStretches) {
       s);
   SpriteRenderer& r = AddSprite("framed", framed, {0, 0, 0});
   r.SetDrawMode(SpriteDrawMode::Sliced);
-  r.SetSize({2, 3.6f});  // x -1..1, y -1.8..1.8
+  r.SetSize({2.4f, 3.6f});  // x -1.2..1.2 (a middle column 0.4 wide), y -1.8..1.8
   RunFrames(1);
   const struct {
     Vector3 at;

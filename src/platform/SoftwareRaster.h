@@ -1,0 +1,90 @@
+// SoftwareRaster: the engine's own rasteriser for headless frames. It draws straight into the
+// pixels of a 32-bit ARGB surface, with no SDL renderer in between.
+//
+// What it draws: triangles in pixel coordinates (SDL_Vertex: origin top-left, y down), plain or
+// textured, with per-vertex colour; and scaled axis-aligned copies of an image rectangle, mirrored
+// either way — the fast path for sprites that are not turned.
+//
+// Fill rule: a pixel belongs to a triangle when its centre is inside. A centre exactly on an edge
+// belongs to it only when that edge is a top edge (horizontal, the inside below it) or a left edge
+// (the inside to its right), so two triangles that share an edge cover each pixel along it exactly
+// once. Corners are snapped to 1/256 pixel and the edge functions are evaluated exactly in 64-bit
+// integers; each row's span of covered pixels comes from one division per edge, so no pixel outside
+// the triangle is visited. A copy covers the same pixels as the two triangles of its rectangle.
+//
+// Colour and blending, as SDL's SDL_BLENDMODE_BLEND on straight alpha: the texel (or white, for a
+// plain triangle) is multiplied by the vertex colour (interpolated across the triangle when the
+// corners differ), then dst = src·a + dst·(1 − a) and dstA = a + dstA·(1 − a), each 8-bit channel
+// rounded to nearest. Texture coordinates are interpolated linearly in screen space and sampled at
+// the pixel centre from the nearest texel, clamped to the image's edge.
+//
+// Clipping: nothing outside the target's columns or the raster's rows [clipTop, clipBottom) is
+// read or written, and a pixel's colour never depends on the clip, so a frame drawn in bands (one
+// raster per band of rows) is pixel-identical to the frame drawn in one piece. Corners more than
+// about a million pixels off the target are clipped in floating point first, because the exact
+// integer edge functions would overflow there.
+//
+// Supports: any number of triangles, zero-area triangles (they draw nothing), corners that are not
+// finite (the triangle is left out), images of any size up to 2^20 texels a side. Does not
+// support: blend modes other than BLEND, linear filtering, repeating textures, perspective,
+// target formats other than 32-bit ARGB (ARGB8888 or XRGB8888).
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace skewers {
+
+/// Pixels a raster reads: straight (not premultiplied) alpha ARGB8888, each pixel the native
+/// 32-bit value 0xAARRGGBB, `stride` pixels a row. A view: the owner keeps the pixels alive and
+/// unchanged while any raster draws with them.
+struct RasterImage {
+  const std::uint32_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int stride = 0;
+};
+
+class SoftwareRaster {
+ public:
+  /// Draws into `pixels`: `width`×`height` ARGB8888 pixels, `stride` pixels a row, owned by the
+  /// caller and alive while this raster draws. Only rows clipTop..clipBottom-1 (limited to the
+  /// target) are ever touched; several rasters with disjoint rows may draw on one target at once.
+  SoftwareRaster(std::uint32_t* pixels, int width, int height, int stride, int clipTop, int clipBottom);
+
+  int clipTop() const { return clipTop_; }
+  int clipBottom() const { return clipBottom_; }
+
+  /// Sets every pixel of the raster's rows to `color`, without blending.
+  void Clear(SDL_Color color);
+
+  /// Draws the triangles given by index triples into `vertices` (SDL pixel coordinates; texture
+  /// coordinates 0..1 across `image`, v down the image), textured with `image` or plain colour
+  /// when it is null. A triple naming a vertex outside 0..vertexCount-1 is left out.
+  void DrawTriangles(const RasterImage* image, const SDL_Vertex* vertices, int vertexCount, const int* indices,
+                     int indexCount);
+  /// Draws one triangle; see DrawTriangles.
+  void DrawTriangle(const RasterImage* image, const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c);
+
+  /// Draws the texels `source` of `image` scaled into the pixel rectangle `dest`, mirrored by
+  /// `flip`, modulated by `color` as a vertex colour modulates a triangle. `source` is limited
+  /// to the image; an empty one draws nothing.
+  void DrawCopy(const RasterImage& image, const SDL_Rect& source, const SDL_FRect& dest, SDL_RendererFlip flip,
+                SDL_Color color);
+
+ private:
+  /// Draws a triangle whose corners all lie within the integer guard band.
+  void DrawInside(const RasterImage* image, const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c);
+  /// Clips a triangle reaching past the guard band to a rectangle around the target and draws
+  /// the pieces.
+  void DrawClipped(const RasterImage* image, const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c);
+
+  std::uint32_t* pixels_;
+  int width_, height_, stride_;
+  int clipTop_, clipBottom_;
+  std::vector<int> columns_;  // a copy's texel column for each pixel column it covers
+};
+
+}  // namespace skewers
