@@ -256,8 +256,11 @@ std::vector<bool> Level::CompareTwo(const std::vector<std::int32_t>& order, std:
   return result;
 }
 
-bool Level::NoOrderOpen() const {
-  return std::all_of(orderCfgArr.begin(), orderCfgArr.end(), [](const OrderCfg& o) { return o.scoreSupply < 1; });
+bool Level::AllOrdersCompleted() const {
+  // Completed, not merely closed: a failed order has lost the level, and a food that lands after
+  // the loss (the world still moves behind the result window) must not win it as well. A revive
+  // reopens every failed order, so a revived level is still won by completing them.
+  return std::all_of(orderCfgArr.begin(), orderCfgArr.end(), [](const OrderCfg& o) { return o.scoreSupply == -1; });
 }
 
 void Level::FireCompletion(std::int32_t index) {
@@ -282,7 +285,7 @@ Task<> Level::CompareOrders() {
       Log::Test("匹配到了 ： " + std::to_string(m) + " :" + std::to_string(b) + " - " + std::to_string(s));
       orderCfgArr[static_cast<std::size_t>(b)].scoreSupply = -1;
       if (Spike* spike = spikeList[s].Get()) spike->OnCompleteOrder();
-      const bool last = NoOrderOpen();
+      const bool last = AllOrdersCompleted();
       const std::int32_t extra = c - m;
       if (extra == 1) ++notPairOne;
       else if (extra == 0) ++notPairZero;
@@ -338,7 +341,7 @@ Task<> Level::CompOrder(std::int32_t ii) {
   OrderCfg& order = orderCfgArr[static_cast<std::size_t>(index)];
   if (order.scoreSupply == -1) co_return;
   order.scoreSupply = -1;
-  const bool last = NoOrderOpen();
+  const bool last = AllOrdersCompleted();
   ++completed;
   if (last) {
     FireCompletion(index);

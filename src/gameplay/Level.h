@@ -7,7 +7,7 @@
 // shows the first. Further orders come every `orderInterval` seconds of game time while at
 // most two are shown, and at once when every shown order is completed; at most three are ever
 // shown. Shown timed orders count down in game time; one that runs out fails and the level is
-// lost in that frame. Every landing on a skewer runs the matching pass: the oldest open shown
+// lost in that frame (and stays lost, whatever lands afterwards, until a revive reopens it). Every landing on a skewer runs the matching pass: the oldest open shown
 // order that one skewer holds completely is completed with that skewer. When the last order is
 // completed the level is won 2000 ms plus one frame later (engine frame clock: also while the
 // game is paused), with the stars the extra foods and failed orders leave.
@@ -139,8 +139,8 @@ class Level : public QuilMono, public AnalyserMgr::LevelCounters {
  private:
   /// Fires the two completion events around "更新订单".
   void FireCompletion(std::int32_t index);
-  /// Every order of orderCfgArr is completed or failed.
-  bool NoOrderOpen() const;
+  /// Every order of orderCfgArr is completed.
+  bool AllOrdersCompleted() const;
   /// Sets CommonMgr::starCount from the extra foods and failed orders.
   void SetStars();
   void OrderStep();

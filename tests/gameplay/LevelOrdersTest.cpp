@@ -212,18 +212,16 @@ TEST_F(LevelTest, TheSkewerListFollowsTheHierarchyAndLeavesInactiveSkewersOut) {
 struct StarCase {
   const char* what;
   std::vector<std::int32_t> first, second;  // skewers completing [1, 2, 2], then [2, 3]
-  bool failFirst;                           // the first order is failed instead
   int stars;
 };
 
 class StarsTest : public LevelTest, public ::testing::WithParamInterface<StarCase> {};
 
-TEST_P(StarsTest, ExtraFoodsAndFailedOrdersCostStars) {
+TEST_P(StarsTest, ExtraFoodsCostStars) {
   const StarCase& c = GetParam();
   Level& level = StartLevel(2);
   RunFor(5200);
   auto won = Count(AllEvent::Win);
-  if (c.failFirst) level.FailOrder(0);
   for (std::int32_t t : c.first) Put(level, 0, {t});
   RunFrames(1);
   for (std::int32_t t : c.second) Put(level, 1, {t});
@@ -233,12 +231,34 @@ TEST_P(StarsTest, ExtraFoodsAndFailedOrdersCostStars) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StarsTest,
-                         ::testing::Values(StarCase{"two perfect skewers", {1, 2, 2}, {2, 3}, false, 3},
-                                           StarCase{"one extra food", {1, 2, 2}, {4, 2, 3}, false, 2},
-                                           StarCase{"two skewers with one extra", {5, 1, 2, 2}, {4, 2, 3}, false, 1},
-                                           StarCase{"one skewer with two extra", {1, 2, 2}, {4, 2, 5, 3}, false, 1},
-                                           StarCase{"two and one extra", {4, 1, 2, 2}, {5, 4, 2, 3}, false, 0},
-                                           StarCase{"a failed order", {}, {2, 3}, true, 0}));
+                         ::testing::Values(StarCase{"two perfect skewers", {1, 2, 2}, {2, 3}, 3},
+                                           StarCase{"one extra food", {1, 2, 2}, {4, 2, 3}, 2},
+                                           StarCase{"two skewers with one extra", {5, 1, 2, 2}, {4, 2, 3}, 1},
+                                           StarCase{"one skewer with two extra", {1, 2, 2}, {4, 2, 5, 3}, 1},
+                                           StarCase{"two and one extra", {4, 1, 2, 2}, {5, 4, 2, 3}, 0}));
+
+TEST_F(LevelTest, ALostLevelIsNotWonByAFoodLandingAfterTheLoss) {
+  Level& level = StartLevel(1);  // [1, 2] untimed, [2, 2] 10 s, [3] 20 s
+  auto won = Count(AllEvent::Win);
+  auto lost = Count(AllEvent::Lose);
+  RunFor(10200);
+  Put(level, 2, {3});
+  ASSERT_EQ(States(level), "ooc");
+  ASSERT_TRUE(RunUntil([&] { return lost->heard == 1; }, 6000));
+  ASSERT_EQ(States(level), "ofc");
+  // A food still falling when the level was lost lands and completes the last open order.
+  Put(level, 0, {2, 1});
+  EXPECT_EQ(States(level), "cfc");
+  RunFor(2100);
+  EXPECT_EQ(won->heard, 0) << "no order is open any more, but the level is lost, not won";
+
+  // A revive reopens the failed order; completing it wins, with the stars of a clean run.
+  bus->FireAction(AllEvent::Evt_Revive);
+  Put(level, 1, {2, 2});
+  RunFor(2100);
+  EXPECT_EQ(won->heard, 1);
+  EXPECT_EQ(common->starCount, 3);
+}
 
 TEST_F(LevelTest, ThreePerfectSkewersGiveThreeStars) {
   Level& level = StartLevel(1);  // [1, 2] untimed, [2, 2] 10 s, [3] 20 s
