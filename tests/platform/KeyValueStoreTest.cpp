@@ -293,8 +293,11 @@ TEST_F(KeyValueStoreTest, AWriterKilledAtAnyMomentLeavesTheLastOrNextToLastFlush
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
-    close(fds[0]);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "round " << round;
+    // The writer may have flushed and reported more rounds before the kill than were read so far:
+    // those reports wait in the pipe, and each of them is a flush that must have lasted.
+    for (std::int32_t n = 0; read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);) lastReported = n;
+    close(fds[0]);
 
     EXPECT_EQ(Query("PRAGMA integrity_check"), "ok") << "round " << round;
     KeyValueStore store(file);
