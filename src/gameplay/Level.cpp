@@ -269,6 +269,16 @@ void Level::FireCompletion(std::int32_t index) {
   FireIndex(AllEvent::CompleteOneOrder, index);
 }
 
+void Level::CompletedWithOthersOpen(std::int32_t index) {
+  // Every shown order done before the interval has passed: the next comes at once.
+  if (completed == static_cast<std::int32_t>(curOrderCfgArr.size())) {
+    addTimer = 0;
+    AddNew();
+  }
+  SetAllShowedOrderType();
+  FireCompletion(index);
+}
+
 Task<> Level::CompareOrders() {
   Ana_Spike();
   for (std::size_t i = 0; i < curOrderCfgArr.size(); ++i) {
@@ -302,12 +312,7 @@ Task<> Level::CompareOrders() {
         FireAction(AllEvent::Win);
         co_return;
       }
-      if (completed == static_cast<std::int32_t>(curOrderCfgArr.size())) {
-        addTimer = 0;
-        AddNew();
-      }
-      SetAllShowedOrderType();
-      FireCompletion(b);
+      CompletedWithOthersOpen(b);
       PlayCompleteSound();
       co_await NextFrame();
       break;  // the remaining skewers are not tried for this order
@@ -350,12 +355,7 @@ Task<> Level::CompOrder(std::int32_t ii) {
     FireAction(AllEvent::Win);
     co_return;
   }
-  if (completed == static_cast<std::int32_t>(curOrderCfgArr.size())) {
-    addTimer = 0;
-    AddNew();
-  }
-  SetAllShowedOrderType();
-  FireCompletion(index);
+  CompletedWithOthersOpen(index);
   co_await NextFrame();
   RemoveOrderAsync(index);
 }

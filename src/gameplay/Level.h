@@ -139,6 +139,9 @@ class Level : public QuilMono, public AnalyserMgr::LevelCounters {
  private:
   /// Fires the two completion events around "更新订单".
   void FireCompletion(std::int32_t index);
+  /// Order `index` was completed (and counted) while others remain: shows the next order when
+  /// every shown one is completed, rebuilds the wanted types and fires the completion events.
+  void CompletedWithOthersOpen(std::int32_t index);
   /// Every order of orderCfgArr is completed.
   bool AllOrdersCompleted() const;
   /// Sets CommonMgr::starCount from the extra foods and failed orders.
