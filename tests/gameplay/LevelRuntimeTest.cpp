@@ -4,7 +4,9 @@
 
 #include "LevelFixture.h"
 #include "gameplay/FoodJoint.h"
+#include "platform/AudioSource.h"
 #include "services/AnalyserMgr.h"
+#include "services/AudioMgr.h"
 
 namespace skewers::testing {
 namespace {
@@ -163,6 +165,37 @@ TEST_F(LevelTest, FoodsHungOnTheStartAnchorAndCutLooseFillTheOrderBelow) {
   EXPECT_EQ(States(level), "c");
   RunFor(2100);
   EXPECT_EQ(won->heard, 1);
+}
+
+TEST_F(LevelTest, ALandingAndACompletionAreHeardWithTheirOwnSounds) {
+  // The game's own sounds, under the keys the start scene gives them.
+  Resources::SetAssetRoot(SKEWERS_ASSET_DIR);
+  GameObject& go = GameObject::Create("AudioMgr");
+  go.SetActive(false);
+  AudioMgr& audio = go.AddComponent<AudioMgr>();
+  audio.clipArr = {{{"sounds/food_skewered"}, "4食物掉到签子上1"}, {{"sounds/skewer_complete"}, "12签子正确完成"}};
+  go.SetActive(true);
+  Game::AddMgr<AudioMgr>(&audio);
+  RunFrames(1);
+  Resources::SetAssetRoot(std::string(SKEWERS_TEST_FIXTURES) + "/gameplay");
+  auto playing = [&](std::string_view key) {
+    std::vector<Ref<AudioSource>> sources;
+    audio.TryGetAudioSource(key, sources);
+    return !sources.empty() && sources.front()->isPlaying();
+  };
+
+  Level& level = StartLevel(2);  // [1, 2, 2] and [2, 3]
+  RunFor(5200);
+  Spike& spike = *level.spikeList[0].Get();
+  Food& food = DropAboveTip(spike, &level.transform());
+  food.orderType = 2;
+  ASSERT_TRUE(RunUntil([&] { return food.isSpiked; }, 1000));
+  EXPECT_TRUE(playing("4食物掉到签子上1")) << "a landing";
+  EXPECT_FALSE(playing("12签子正确完成"));
+  level.CompOrder(0);
+  EXPECT_FALSE(playing("12签子正确完成")) << "the test control completes silently";
+  Put(level, 1, {2, 3});
+  EXPECT_TRUE(playing("12签子正确完成")) << "a completion by a skewer";
 }
 
 TEST_F(LevelTest, AFourthFoodThatCompletesNoOrderClearsTheSkewerWhileTheOrderStaysOpen) {
