@@ -45,8 +45,13 @@ Transform::Affine Transform::Affine::Inverse() const {
 }
 
 Transform::Affine Transform::LocalMatrix() const {
-  const float rad = localRotation_ * kDegToRad;
-  const float cs = std::cos(rad), sn = std::sin(rad);
+  if (localRotation_ != trigFor_) {
+    const float rad = localRotation_ * kDegToRad;
+    cos_ = std::cos(rad);
+    sin_ = std::sin(rad);
+    trigFor_ = localRotation_;
+  }
+  const float cs = cos_, sn = sin_;
   Affine m;
   m.a = cs * localScale_.x;
   m.b = sn * localScale_.x;

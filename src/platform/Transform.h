@@ -84,6 +84,9 @@ class Transform final : public Component {
   float localRotation_ = 0;
   Vector3 localScale_{1, 1, 1};
   std::uint32_t version_ = 0;
+  // The cosine and sine of the rotation they were taken for: world placements are read far more
+  // often than rotations change (every object below a turned parent reads them). Main thread.
+  mutable float trigFor_ = 0, cos_ = 1, sin_ = 0;
 };
 
 inline Transform& Component::transform() const { return gameObject_->transform(); }
