@@ -4,6 +4,10 @@
 
 #include "core/AllEvent.h"
 #include "gameplay/SpikeHelper.h"
+#include "platform/Haptics.h"
+#include "platform/Time.h"
+#include "services/EHapticTypes.h"
+#include "services/Sdk_VibrationMgr.h"
 #include "GameplayFixture.h"
 
 namespace skewers::testing {
@@ -169,6 +173,18 @@ TEST_F(SpikeTest, AFourthFoodThatCompletesAnOrderIsNotClearedAsFull) {
   EXPECT_FALSE(spike.onCompLock);
   EXPECT_EQ(spike.label, "0/4");
   EXPECT_EQ(full->heard, 0);
+}
+
+TEST_F(SpikeTest, ALandingIsFeltAsALightImpact) {
+  Game::AddMgr<Sdk_VibrationMgr>(false);
+  RunFor(200);  // past the cool-down of the manager's start
+  Haptics::ClearRequests();
+  Food& food = DropAboveTip(spike, &level.transform());
+  ASSERT_TRUE(RunUntil([&] { return food.isSpiked; }, 1000));
+  const auto& requests = Haptics::Requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.front().kind, static_cast<std::int32_t>(EHapticTypes::LightImpact));
+  EXPECT_EQ(requests.front().frame, Time::frameCount()) << "in the frame of the landing";
 }
 
 TEST_F(SpikeTest, FoodsThatArePiercedHangingOrDyingAreNeverCaught) {
