@@ -24,11 +24,11 @@
 #include "data/LevelCfg_ConfigSO.h"
 #include "data/PlayerData.h"
 #include "data/SaverMgr.h"
-#include "platform/DataDirectory.h"
-#include "platform/Debug.h"
-#include "platform/Engine.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Resources.h"
+#include "platform/base/Debug.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Resources.h"
+#include "platform/storage/DataDirectory.h"
+#include "platform/storage/KeyValueStore.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "core/DelegateMgr.h"
 #include "core/Game.h"
 #include "core/QuilMono.h"
-#include "platform/Debug.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/base/Debug.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/GameObject.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <cstdint>
 
 #include "BenchRatio.h"
-#include "platform/Component.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Task.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/GameObject.h"
+#include "platform/tasks/Task.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "BenchRatio.h"
-#include "platform/BoxCollider2D.h"
-#include "platform/Collision2D.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Physics2D.h"
-#include "platform/PhysicsScene2D.h"
-#include "platform/Rigidbody2D.h"
-#include "platform/Transform.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/physics/Collision2D.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/physics/PhysicsScene2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "BenchRatio.h"
-#include "platform/Debug.h"
-#include "platform/KeyValueStore.h"
-#include "platform/RecordJson.h"
-#include "platform/Reflect.h"
+#include "platform/base/Debug.h"
+#include "platform/scene/Reflect.h"
+#include "platform/storage/KeyValueStore.h"
+#include "platform/storage/RecordJson.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "data/EncryptHelper.h"
-#include "platform/Debug.h"
+#include "platform/base/Debug.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool quiet = (skewers::Debug::SetTerminalLevel(skewers::LogLevel::None), true);

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "data/PlayerData.h"
-#include "platform/Debug.h"
-#include "platform/RecordJson.h"
+#include "platform/base/Debug.h"
+#include "platform/storage/RecordJson.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool quiet = (skewers::Debug::SetTerminalLevel(skewers::LogLevel::None), true);

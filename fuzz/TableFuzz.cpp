@@ -4,8 +4,8 @@
 #include <string>
 
 #include "data/ConfigSO.h"
-#include "platform/Debug.h"
-#include "platform/Resources.h"
+#include "platform/base/Debug.h"
+#include "platform/scene/Resources.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool quiet = (skewers::Debug::SetTerminalLevel(skewers::LogLevel::None), true);

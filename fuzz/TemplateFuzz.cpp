@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/Debug.h"
-#include "platform/Engine.h"
-#include "platform/Template.h"
+#include "platform/base/Debug.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Template.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool quiet = (skewers::Debug::SetTerminalLevel(skewers::LogLevel::None), true);

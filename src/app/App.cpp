@@ -9,15 +9,15 @@
 #include <thread>
 
 #include "data/LocalizeMgr.h"
-#include "platform/DataDirectory.h"
-#include "platform/Debug.h"
-#include "platform/Dialogs.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Engine.h"
-#include "platform/Resources.h"
-#include "platform/SceneLoader.h"
-#include "platform/Time.h"
-#include "platform/Window.h"
+#include "platform/base/Debug.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Resources.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/storage/DataDirectory.h"
+#include "platform/storage/KeyValueStore.h"
+#include "platform/system/Dialogs.h"
+#include "platform/system/Window.h"
+#include "platform/tasks/Time.h"
 
 namespace skewers {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "platform/Math.h"
-#include "platform/TypeInfo.h"
+#include "platform/base/Math.h"
+#include "platform/base/TypeInfo.h"
 
 namespace skewers {
 

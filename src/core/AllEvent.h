@@ -11,7 +11,7 @@
 
 #include <string_view>
 
-#include "platform/TypeInfo.h"
+#include "platform/base/TypeInfo.h"
 
 namespace skewers {
 

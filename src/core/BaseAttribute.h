@@ -5,7 +5,7 @@
 // names with SKEWERS_TYPE, so AttributeType reports the most derived attribute type.
 #pragma once
 
-#include "platform/TypeInfo.h"
+#include "platform/base/TypeInfo.h"
 
 namespace skewers {
 

@@ -34,9 +34,9 @@
 #include <vector>
 
 #include "core/QuilManager.h"
-#include "platform/Object.h"
-#include "platform/Task.h"
-#include "platform/TypeInfo.h"
+#include "platform/base/TypeInfo.h"
+#include "platform/scene/Object.h"
+#include "platform/tasks/Task.h"
 
 namespace skewers {
 

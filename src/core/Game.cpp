@@ -3,9 +3,9 @@
 #include <mutex>
 
 #include "data/Log.h"
-#include "platform/Engine.h"
-#include "platform/RunStatic.h"
-#include "platform/Transform.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/RunStatic.h"
+#include "platform/scene/Transform.h"
 
 namespace skewers {
 namespace {

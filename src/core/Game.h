@@ -31,9 +31,9 @@
 #include "core/FrameCallbackList.h"
 #include "core/ISingleton.h"
 #include "core/QuilMono.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/TypeInfo.h"
+#include "platform/base/TypeInfo.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/GameObject.h"
 
 namespace skewers {
 

@@ -1,6 +1,6 @@
 #include "core/GameStateMgr.h"
 
-#include "platform/Reflect.h"
+#include "platform/scene/Reflect.h"
 
 namespace skewers {
 

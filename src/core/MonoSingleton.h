@@ -20,9 +20,9 @@
 
 #include "core/ISingleton.h"
 #include "core/QuilMono.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/RunStatic.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/RunStatic.h"
 
 namespace skewers {
 

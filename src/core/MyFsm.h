@@ -20,8 +20,8 @@
 #include <string>
 
 #include "core/StateMachineEx.h"
-#include "platform/StateMachine.h"
-#include "platform/Task.h"
+#include "platform/system/StateMachine.h"
+#include "platform/tasks/Task.h"
 
 namespace skewers {
 

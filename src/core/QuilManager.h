@@ -8,7 +8,7 @@
 
 #include "core/IDelegate.h"
 #include "core/ISingleton.h"
-#include "platform/TypeInfo.h"
+#include "platform/base/TypeInfo.h"
 
 namespace skewers {
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/IDelegate.h"
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace skewers {
 

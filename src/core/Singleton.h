@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "core/SingletonAttribute.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/RunStatic.h"
-#include "platform/Time.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/RunStatic.h"
+#include "platform/tasks/Time.h"
 
 namespace skewers {
 

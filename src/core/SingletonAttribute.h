@@ -13,7 +13,7 @@
 #include <string>
 
 #include "core/BaseAttribute.h"
-#include "platform/Object.h"
+#include "platform/scene/Object.h"
 
 namespace skewers {
 

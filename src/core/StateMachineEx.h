@@ -8,8 +8,8 @@
 #include <type_traits>
 
 #include "data/Log.h"
-#include "platform/StateMachine.h"
-#include "platform/Task.h"
+#include "platform/system/StateMachine.h"
+#include "platform/tasks/Task.h"
 
 namespace skewers {
 

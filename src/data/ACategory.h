@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "data/IConfig.h"
-#include "platform/TypeInfo.h"
+#include "platform/base/TypeInfo.h"
 
 namespace skewers {
 

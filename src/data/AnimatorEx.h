@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/Animator.h"
+#include "platform/animation/Animator.h"
 
 namespace skewers {
 

@@ -1,7 +1,7 @@
 #include "data/ConfigMgr.h"
 
 #include "data/Log.h"
-#include "platform/Resources.h"
+#include "platform/scene/Resources.h"
 
 namespace skewers {
 

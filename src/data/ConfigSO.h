@@ -31,10 +31,10 @@
 
 #include "data/ConfigException.h"
 #include "data/IConfig.h"
-#include "platform/RecordJson.h"
-#include "platform/Resources.h"
-#include "platform/TextAsset.h"
-#include "platform/TypeInfo.h"
+#include "platform/base/TypeInfo.h"
+#include "platform/scene/Resources.h"
+#include "platform/scene/TextAsset.h"
+#include "platform/storage/RecordJson.h"
 
 namespace skewers {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/Crypto.h"
+#include "platform/storage/Crypto.h"
 
 namespace skewers {
 

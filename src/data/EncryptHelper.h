@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Settings.h"
+#include "platform/storage/Settings.h"
 
 namespace skewers {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/TypeInfo.h"
+#include "platform/base/TypeInfo.h"
 
 namespace skewers {
 

@@ -24,8 +24,8 @@
 
 #include "data/JsonHelper3.h"
 #include "data/Log.h"
-#include "platform/RecordJson.h"
-#include "platform/TypeInfo.h"
+#include "platform/base/TypeInfo.h"
+#include "platform/storage/RecordJson.h"
 
 namespace skewers {
 

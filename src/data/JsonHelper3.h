@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "data/Log.h"
-#include "platform/RecordJson.h"
-#include "platform/TypeInfo.h"
+#include "platform/base/TypeInfo.h"
+#include "platform/storage/RecordJson.h"
 
 namespace skewers {
 

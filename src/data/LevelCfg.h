@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/IConfig.h"
-#include "platform/Reflect.h"
+#include "platform/scene/Reflect.h"
 
 namespace skewers {
 

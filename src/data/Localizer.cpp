@@ -2,7 +2,7 @@
 
 #include "core/Game.h"
 #include "data/UInt32Field.h"
-#include "platform/Reflect.h"
+#include "platform/scene/Reflect.h"
 
 namespace skewers {
 

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/Debug.h"
+#include "platform/base/Debug.h"
 
 namespace skewers {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "data/IConfig.h"
-#include "platform/Reflect.h"
+#include "platform/scene/Reflect.h"
 
 namespace skewers {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "data/IConfig.h"
-#include "platform/Reflect.h"
+#include "platform/scene/Reflect.h"
 
 namespace skewers {
 

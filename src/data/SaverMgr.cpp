@@ -1,7 +1,7 @@
 #include "data/SaverMgr.h"
 
 #include "data/EncryptHelper.h"
-#include "platform/KeyValueStore.h"
+#include "platform/storage/KeyValueStore.h"
 
 namespace skewers {
 

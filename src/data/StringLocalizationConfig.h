@@ -7,7 +7,7 @@
 
 #include "data/IConfig.h"
 #include "data/UInt32Field.h"
-#include "platform/Reflect.h"
+#include "platform/scene/Reflect.h"
 
 namespace skewers {
 

@@ -9,7 +9,7 @@
 #include <limits>
 #include <string_view>
 
-#include "platform/Reflect.h"
+#include "platform/scene/Reflect.h"
 
 namespace skewers {
 

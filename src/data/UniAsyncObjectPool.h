@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "data/ArgumentException.h"
-#include "platform/GameObject.h"
-#include "platform/Task.h"
+#include "platform/scene/GameObject.h"
+#include "platform/tasks/Task.h"
 
 namespace skewers {
 

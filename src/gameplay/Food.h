@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "core/QuilMono.h"
-#include "platform/Math.h"
-#include "platform/Task.h"
+#include "platform/base/Math.h"
+#include "platform/tasks/Task.h"
 
 namespace skewers {
 

@@ -12,14 +12,14 @@
 #include "gameplay/Food.h"
 #include "gameplay/Level.h"
 #include "gameplay/RopeSpriteRender.h"
-#include "platform/DistanceJoint2D.h"
-#include "platform/GameObject.h"
-#include "platform/LineRenderer.h"
-#include "platform/Reflect.h"
-#include "platform/Rigidbody2D.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/Template.h"
-#include "platform/Transform.h"
+#include "platform/physics/DistanceJoint2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Reflect.h"
+#include "platform/scene/Template.h"
+#include "platform/scene/Transform.h"
 
 namespace skewers {
 

@@ -4,10 +4,10 @@
 
 #include "gameplay/Food.h"
 #include "gameplay/FoodJoint.h"
-#include "platform/Collider2D.h"
-#include "platform/DistanceJoint2D.h"
-#include "platform/GameObject.h"
-#include "platform/Reflect.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/DistanceJoint2D.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Reflect.h"
 
 namespace skewers {
 

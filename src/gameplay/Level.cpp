@@ -15,10 +15,10 @@
 #include "gameplay/Food.h"
 #include "gameplay/FoodJoint.h"
 #include "gameplay/Spike.h"
-#include "platform/GameObject.h"
-#include "platform/Physics2D.h"
-#include "platform/Reflect.h"
-#include "platform/Time.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Reflect.h"
+#include "platform/tasks/Time.h"
 #include "services/AudioMgr.h"
 
 namespace skewers {

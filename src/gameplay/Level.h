@@ -23,7 +23,7 @@
 #include "core/QuilMono.h"
 #include "data/LevelCfg.h"
 #include "data/OrderCfg.h"
-#include "platform/Task.h"
+#include "platform/tasks/Task.h"
 #include "services/AnalyserMgr.h"
 
 namespace skewers {

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/GameObject.h"
-#include "platform/Reflect.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/Transform.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Reflect.h"
+#include "platform/scene/Transform.h"
 
 namespace skewers {
 

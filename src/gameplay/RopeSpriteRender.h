@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/QuilMono.h"
-#include "platform/Math.h"
+#include "platform/base/Math.h"
 
 namespace skewers {
 

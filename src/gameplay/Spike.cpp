@@ -5,12 +5,12 @@
 #include "core/Game.h"
 #include "data/Log.h"
 #include "gameplay/Food.h"
-#include "platform/Animator.h"
-#include "platform/GameObject.h"
-#include "platform/PolygonCollider2D.h"
-#include "platform/Reflect.h"
-#include "platform/Rigidbody2D.h"
-#include "platform/Transform.h"
+#include "platform/animation/Animator.h"
+#include "platform/physics/PolygonCollider2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Reflect.h"
+#include "platform/scene/Transform.h"
 
 namespace skewers {
 

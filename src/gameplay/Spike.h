@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/QuilMono.h"
-#include "platform/Math.h"
-#include "platform/Task.h"
+#include "platform/base/Math.h"
+#include "platform/tasks/Task.h"
 
 namespace skewers {
 

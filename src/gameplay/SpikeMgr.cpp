@@ -1,7 +1,7 @@
 #include "gameplay/SpikeMgr.h"
 
 #include "gameplay/Spike.h"
-#include "platform/Reflect.h"
+#include "platform/scene/Reflect.h"
 
 namespace skewers {
 

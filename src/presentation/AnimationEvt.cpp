@@ -2,7 +2,7 @@
 
 #include "core/DelegateMgr.h"
 #include "core/Game.h"
-#include "platform/Reflect.h"
+#include "platform/scene/Reflect.h"
 #include "services/AudioMgr.h"
 
 namespace skewers {

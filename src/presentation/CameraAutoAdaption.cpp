@@ -1,8 +1,8 @@
 #include "presentation/CameraAutoAdaption.h"
 
 #include "data/Log.h"
-#include "platform/Reflect.h"
-#include "platform/Screen.h"
+#include "platform/render/Screen.h"
+#include "platform/scene/Reflect.h"
 
 namespace skewers {
 

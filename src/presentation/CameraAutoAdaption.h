@@ -10,9 +10,9 @@
 // "devWidth", "orthographicSize" (the size it set).
 #pragma once
 
-#include "platform/Camera.h"
-#include "platform/Component.h"
-#include "platform/Rect.h"
+#include "platform/base/Rect.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/Component.h"
 
 namespace skewers {
 

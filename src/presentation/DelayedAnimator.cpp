@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/GameObject.h"
-#include "platform/Reflect.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Reflect.h"
 
 namespace skewers {
 

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "core/QuilMono.h"
-#include "platform/Animator.h"
-#include "platform/Task.h"
+#include "platform/animation/Animator.h"
+#include "platform/tasks/Task.h"
 
 namespace skewers {
 

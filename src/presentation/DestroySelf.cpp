@@ -1,6 +1,6 @@
 #include "presentation/DestroySelf.h"
 
-#include "platform/GameObject.h"
+#include "platform/scene/GameObject.h"
 
 namespace skewers {
 

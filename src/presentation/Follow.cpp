@@ -4,7 +4,7 @@
 
 #include "core/Game.h"
 #include "core/GameStateMgr.h"
-#include "platform/Reflect.h"
+#include "platform/scene/Reflect.h"
 #include "presentation/UnitMgr.h"
 
 namespace skewers {

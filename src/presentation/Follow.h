@@ -10,8 +10,8 @@
 #pragma once
 
 #include "core/QuilMono.h"
-#include "platform/Camera.h"
-#include "platform/Transform.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/Transform.h"
 
 namespace skewers {
 

@@ -1,6 +1,6 @@
 #include "presentation/FollowParticle.h"
 
-#include "platform/Reflect.h"
+#include "platform/scene/Reflect.h"
 
 namespace skewers {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/QuilMono.h"
-#include "platform/Transform.h"
+#include "platform/scene/Transform.h"
 
 namespace skewers {
 

@@ -1,8 +1,8 @@
 #include "presentation/OrderInLayerChange.h"
 
-#include "platform/GameObject.h"
-#include "platform/Reflect.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Reflect.h"
 
 namespace skewers {
 

@@ -1,7 +1,7 @@
 #include "presentation/OrthoScaler.h"
 
-#include "platform/Reflect.h"
-#include "platform/Transform.h"
+#include "platform/scene/Reflect.h"
+#include "platform/scene/Transform.h"
 
 namespace skewers {
 

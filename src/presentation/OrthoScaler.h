@@ -8,8 +8,8 @@
 #pragma once
 
 #include "core/QuilMono.h"
-#include "platform/Camera.h"
-#include "platform/Math.h"
+#include "platform/base/Math.h"
+#include "platform/render/Camera.h"
 
 namespace skewers {
 

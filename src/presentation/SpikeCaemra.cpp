@@ -3,8 +3,8 @@
 #include "core/AllEvent.h"
 #include "core/DelegateMgr.h"
 #include "core/Game.h"
-#include "platform/Reflect.h"
-#include "platform/Tween.h"
+#include "platform/animation/Tween.h"
+#include "platform/scene/Reflect.h"
 
 namespace skewers {
 

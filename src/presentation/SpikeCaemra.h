@@ -16,8 +16,8 @@
 #pragma once
 
 #include "core/QuilMono.h"
-#include "platform/Camera.h"
-#include "platform/Task.h"
+#include "platform/render/Camera.h"
+#include "platform/tasks/Task.h"
 
 namespace skewers {
 

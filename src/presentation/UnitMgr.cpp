@@ -1,6 +1,6 @@
 #include "presentation/UnitMgr.h"
 
-#include "platform/Reflect.h"
+#include "platform/scene/Reflect.h"
 
 namespace skewers {
 

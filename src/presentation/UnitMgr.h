@@ -7,7 +7,7 @@
 #pragma once
 
 #include "core/MonoSingleton.h"
-#include "platform/Camera.h"
+#include "platform/render/Camera.h"
 #include "presentation/Follow.h"
 
 namespace skewers {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/MonoSingleton.h"
-#include "platform/AppEvents.h"
+#include "platform/system/AppEvents.h"
 
 namespace skewers {
 

@@ -5,10 +5,10 @@
 
 #include "data/Log.h"
 #include "data/RandomHelper.h"
-#include "platform/GameObject.h"
-#include "platform/Reflect.h"
-#include "platform/Resources.h"
-#include "platform/Transform.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Reflect.h"
+#include "platform/scene/Resources.h"
+#include "platform/scene/Transform.h"
 #include "services/PlayerRecordView.h"
 
 namespace skewers {

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "core/MonoSingleton.h"
-#include "platform/AudioClip.h"
-#include "platform/AudioSource.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 
 namespace skewers {
 

@@ -5,8 +5,8 @@
 #include "core/DelegateMgr.h"
 #include "core/Game.h"
 #include "data/Log.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Time.h"
+#include "platform/storage/KeyValueStore.h"
+#include "platform/tasks/Time.h"
 
 namespace skewers {
 

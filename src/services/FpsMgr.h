@@ -15,7 +15,7 @@
 #include <list>
 
 #include "core/MonoSingleton.h"
-#include "platform/Task.h"
+#include "platform/tasks/Task.h"
 
 namespace skewers {
 

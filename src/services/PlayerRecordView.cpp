@@ -1,6 +1,6 @@
 #include "services/PlayerRecordView.h"
 
-#include "platform/RunStatic.h"
+#include "platform/scene/RunStatic.h"
 
 namespace skewers {
 namespace {

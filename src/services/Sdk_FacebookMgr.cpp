@@ -2,7 +2,7 @@
 
 #include "core/Game.h"
 #include "data/Log.h"
-#include "platform/AppEvents.h"
+#include "platform/system/AppEvents.h"
 
 namespace skewers {
 

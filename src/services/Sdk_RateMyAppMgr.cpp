@@ -5,8 +5,8 @@
 #include "data/LocalizeMgr.h"
 #include "data/Log.h"
 #include "data/SaverMgr.h"
-#include "platform/Dialogs.h"
-#include "platform/Reflect.h"
+#include "platform/scene/Reflect.h"
+#include "platform/system/Dialogs.h"
 #include "services/AnalyserMgr.h"
 #include "services/PlayerRecordView.h"
 

@@ -15,7 +15,7 @@
 
 #include "core/AllDelegate.h"
 #include "core/MonoSingleton.h"
-#include "platform/Task.h"
+#include "platform/tasks/Task.h"
 
 namespace skewers {
 

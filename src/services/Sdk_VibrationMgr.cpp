@@ -1,8 +1,8 @@
 #include "services/Sdk_VibrationMgr.h"
 
 #include "core/Game.h"
-#include "platform/Haptics.h"
-#include "platform/Time.h"
+#include "platform/system/Haptics.h"
+#include "platform/tasks/Time.h"
 #include "services/FpsMgr.h"
 #include "services/PlayerRecordView.h"
 

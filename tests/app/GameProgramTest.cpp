@@ -13,7 +13,7 @@
 
 #include "app/App.h"
 #include "app/CommandLine.h"
-#include "platform/Debug.h"
+#include "platform/base/Debug.h"
 #include "support/TempDir.h"
 
 namespace skewers {

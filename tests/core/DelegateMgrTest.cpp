@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "CoreFixture.h"
-#include "platform/Task.h"
+#include "platform/tasks/Task.h"
 
 namespace skewers {
 namespace {

@@ -10,17 +10,17 @@
 
 #include "CoreFixture.h"
 #include "core/GameStateMgr.h"
-#include "gameplay/SpikeMgr.h"
 #include "core/flow/CommonMgr.h"
 #include "data/ConfigMgr.h"
+#include "data/DataFixture.h"
 #include "data/DataMgr.h"
 #include "data/LocalizeMgr.h"
+#include "gameplay/SpikeMgr.h"
+#include "platform/tasks/Time.h"
 #include "services/AnalyserMgr.h"
 #include "services/AudioMgr.h"
 #include "services/FpsMgr.h"
 #include "services/Sdk_RateMyAppMgr.h"
-#include "data/DataFixture.h"
-#include "platform/Time.h"
 
 namespace skewers {
 namespace {

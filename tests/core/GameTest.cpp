@@ -12,7 +12,7 @@
 #include "CoreFixture.h"
 #include "core/FrameCallback.h"
 #include "core/QuilManager.h"
-#include "platform/Transform.h"
+#include "platform/scene/Transform.h"
 
 namespace skewers {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Debug.h"
+#include "platform/base/Debug.h"
 
 namespace skewers {
 namespace {

@@ -10,7 +10,7 @@
 #include "data/PlayerData.h"
 #include "data/ResLevelCfg.h"
 #include "data/StringLocalizationConfig.h"
-#include "platform/RecordJson.h"
+#include "platform/storage/RecordJson.h"
 
 namespace skewers {
 namespace {

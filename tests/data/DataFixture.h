@@ -11,9 +11,9 @@
 #include "core/CoreFixture.h"
 #include "core/Game.h"
 #include "data/ConfigMgr.h"
-#include "platform/DataDirectory.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Resources.h"
+#include "platform/scene/Resources.h"
+#include "platform/storage/DataDirectory.h"
+#include "platform/storage/KeyValueStore.h"
 #include "support/TempDir.h"
 
 namespace skewers::testing {

@@ -12,8 +12,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/DataDirectory.h"
-#include "platform/Debug.h"
+#include "platform/base/Debug.h"
+#include "platform/storage/DataDirectory.h"
 
 namespace skewers {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "data/JsonHelper.h"
 #include "data/JsonHelper3.h"
-#include "platform/Debug.h"
-#include "platform/Reflect.h"
+#include "platform/base/Debug.h"
+#include "platform/scene/Reflect.h"
 
 namespace skewers {
 namespace {

@@ -9,7 +9,7 @@
 #include "data/LocalizeMgr.h"
 #include "data/Localizer.h"
 #include "data/SystemLanguage.h"
-#include "platform/Template.h"
+#include "platform/scene/Template.h"
 
 namespace skewers {
 namespace {

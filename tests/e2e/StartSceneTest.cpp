@@ -13,8 +13,8 @@
 #include "core/Game.h"
 #include "core/QuilMono.h"
 #include "data/DataFixture.h"
-#include "platform/SceneLoader.h"
-#include "platform/Time.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/tasks/Time.h"
 #include "support/Harness.h"
 
 namespace skewers {

@@ -13,10 +13,10 @@
 #include "gameplay/FoodJointRadius.h"
 #include "gameplay/Level.h"
 #include "gameplay/RopeSpriteRender.h"
-#include "platform/DistanceJoint2D.h"
-#include "platform/LineRenderer.h"
-#include "platform/Sprite.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/physics/DistanceJoint2D.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/SpriteRenderer.h"
 
 namespace skewers::testing {
 namespace {

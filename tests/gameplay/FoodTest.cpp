@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "GameplayFixture.h"
-#include "platform/PolygonCollider2D.h"
+#include "platform/physics/PolygonCollider2D.h"
 #include "services/Sdk_VibrationMgr.h"
 
 namespace skewers::testing {

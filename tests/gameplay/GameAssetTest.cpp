@@ -3,8 +3,8 @@
 
 #include "GameplayFixture.h"
 #include "gameplay/SpikeHelper.h"
-#include "platform/Animator.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/animation/Animator.h"
+#include "platform/render/SpriteRenderer.h"
 
 namespace skewers::testing {
 namespace {

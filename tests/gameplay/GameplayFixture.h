@@ -15,11 +15,11 @@
 #include "core/flow/CommonMgr.h"
 #include "gameplay/Food.h"
 #include "gameplay/Spike.h"
-#include "platform/GameObject.h"
-#include "platform/Resources.h"
-#include "platform/Rigidbody2D.h"
-#include "platform/Template.h"
-#include "platform/Transform.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Resources.h"
+#include "platform/scene/Template.h"
+#include "platform/scene/Transform.h"
 #include "support/Harness.h"
 
 namespace skewers::testing {

@@ -22,8 +22,8 @@
 #include "data/DataMgr.h"
 #include "data/SaverMgr.h"
 #include "gameplay/Level.h"
-#include "platform/DataDirectory.h"
-#include "platform/KeyValueStore.h"
+#include "platform/storage/DataDirectory.h"
+#include "platform/storage/KeyValueStore.h"
 #include "support/TempDir.h"
 
 namespace skewers::testing {

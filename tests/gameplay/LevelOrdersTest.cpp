@@ -8,7 +8,7 @@
 
 #include "LevelFixture.h"
 #include "gameplay/OrderIntPair.h"
-#include "platform/Physics2D.h"
+#include "platform/physics/Physics2D.h"
 
 namespace skewers::testing {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "LevelFixture.h"
 #include "gameplay/FoodJoint.h"
-#include "platform/AudioSource.h"
+#include "platform/audio/AudioSource.h"
 #include "services/AnalyserMgr.h"
 #include "services/AudioMgr.h"
 

@@ -2,13 +2,13 @@
 // a full skewer and the completion of an order, and the end of their waits when the skewer goes.
 #include <gtest/gtest.h>
 
+#include "GameplayFixture.h"
 #include "core/AllEvent.h"
 #include "gameplay/SpikeHelper.h"
-#include "platform/Haptics.h"
-#include "platform/Time.h"
+#include "platform/system/Haptics.h"
+#include "platform/tasks/Time.h"
 #include "services/EHapticTypes.h"
 #include "services/Sdk_VibrationMgr.h"
-#include "GameplayFixture.h"
 
 namespace skewers::testing {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "core/AllEvent.h"
 #include "core/CoreFixture.h"
-#include "platform/Camera.h"
-#include "platform/Screen.h"
-#include "platform/Tween.h"
+#include "platform/animation/Tween.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Screen.h"
 #include "presentation/CameraAutoAdaption.h"
 #include "presentation/OrthoScaler.h"
 #include "presentation/SpikeCaemra.h"

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "platform/AppEvents.h"
+#include "platform/system/AppEvents.h"
 #include "services/AnalyserMgr.h"
 #include "services/Sdk_FacebookMgr.h"
 #include "services/ServicesFixture.h"

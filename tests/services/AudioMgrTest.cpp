@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "platform/AudioDevice.h"
-#include "platform/Template.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/scene/Template.h"
 #include "services/ServicesFixture.h"
 
 namespace skewers::testing {

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "core/flow/ProcessMgr.h"
-#include "platform/AudioSource.h"
-#include "platform/Haptics.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/system/Haptics.h"
 #include "services/AudioMgr.h"
-#include "services/ServicesFixture.h"
 #include "services/Sdk_VibrationMgr.h"
+#include "services/ServicesFixture.h"
 
 namespace skewers::testing {
 namespace {

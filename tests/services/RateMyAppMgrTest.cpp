@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/SaverMgr.h"
-#include "platform/Dialogs.h"
+#include "platform/system/Dialogs.h"
 #include "services/AnalyserMgr.h"
 #include "services/ServicesFixture.h"
 

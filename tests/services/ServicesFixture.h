@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/CoreFixture.h"
-#include "platform/DataDirectory.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Resources.h"
+#include "platform/scene/Resources.h"
+#include "platform/storage/DataDirectory.h"
+#include "platform/storage/KeyValueStore.h"
 #include "services/PlayerRecordView.h"
 #include "support/TempDir.h"
 #include "support/ToneFile.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Haptics.h"
+#include "platform/system/Haptics.h"
 #include "services/FpsMgr.h"
 #include "services/ServicesFixture.h"
 

@@ -6,7 +6,7 @@
 #include "data/ConfigMgr.h"
 #include "data/Log.h"
 #include "data/SaverMgr.h"
-#include "platform/RunStatic.h"
+#include "platform/scene/RunStatic.h"
 #include "services/PlayerRecordView.h"
 
 namespace skewers {

@@ -15,14 +15,14 @@
 #include "data/Log.h"
 #include "data/SaverMgr.h"
 #include "gameplay/SpikeMgr.h"
-#include "platform/Reflect.h"
+#include "platform/scene/Reflect.h"
+#include "platform/tasks/Time.h"
 #include "services/AnalyserMgr.h"
 #include "services/AudioMgr.h"
 #include "services/FpsMgr.h"
 #include "services/Sdk_FacebookMgr.h"
 #include "services/Sdk_RateMyAppMgr.h"
 #include "services/Sdk_VibrationMgr.h"
-#include "platform/Time.h"
 
 namespace skewers {
 namespace {

@@ -24,8 +24,8 @@
 #include "core/ExecutionOrder.h"
 #include "core/Game.h"
 #include "core/QuilMono.h"
-#include "platform/Engine.h"
-#include "platform/Task.h"
+#include "platform/scene/Engine.h"
+#include "platform/tasks/Task.h"
 
 namespace skewers {
 

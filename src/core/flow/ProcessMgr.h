@@ -25,7 +25,7 @@
 #include "core/DelegateMgr.h"
 #include "core/MonoSingleton.h"
 #include "core/MyFsm.h"
-#include "platform/Task.h"
+#include "platform/tasks/Task.h"
 
 namespace skewers {
 

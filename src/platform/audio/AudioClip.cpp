@@ -1,0 +1,103 @@
+#include "platform/audio/AudioClip.h"
+
+#include <AL/al.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/audio/AudioDevice.h"
+#include "platform/scene/Resources.h"
+
+namespace skewers {
+namespace {
+
+// libsndfile reads the asset's bytes through these callbacks: Resources has already read the
+// file, and a clip never needs a second open of it.
+struct MemoryFile {
+  const std::string* bytes;
+  sf_count_t at = 0;
+};
+
+sf_count_t MemLength(void* user) { return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes->size()); }
+sf_count_t MemSeek(sf_count_t offset, int whence, void* user) {
+  auto* f = static_cast<MemoryFile*>(user);
+  const auto size = static_cast<sf_count_t>(f->bytes->size());
+  sf_count_t to = offset;
+  if (whence == SEEK_CUR) to = f->at + offset;
+  else if (whence == SEEK_END) to = size + offset;
+  f->at = std::clamp<sf_count_t>(to, 0, size);
+  return f->at;
+}
+sf_count_t MemRead(void* out, sf_count_t count, void* user) {
+  auto* f = static_cast<MemoryFile*>(user);
+  const auto size = static_cast<sf_count_t>(f->bytes->size());
+  const sf_count_t n = std::max<sf_count_t>(0, std::min(count, size - f->at));
+  std::memcpy(out, f->bytes->data() + f->at, static_cast<std::size_t>(n));
+  f->at += n;
+  return n;
+}
+sf_count_t MemWrite(const void*, sf_count_t, void*) { return 0; }
+sf_count_t MemTell(void* user) { return static_cast<MemoryFile*>(user)->at; }
+
+const bool registered = [] {
+  Resources::RegisterKind<AudioClip>(
+      "AudioClip", {".wav", ".ogg", ".flac"},
+      [](const AssetFile& file, std::string& error) -> std::shared_ptr<AudioClip> {
+        return AudioClip::Decode(file.bytes, file.fileName, error);
+      });
+  return true;
+}();
+
+}  // namespace
+
+AudioClip::AudioClip(std::string name, int channels, int frequency, std::vector<std::int16_t> samples)
+    : name_(std::move(name)), channels_(channels == 2 ? 2 : 1), frequency_(frequency), data_(std::move(samples)) {
+  if (data_.size() % static_cast<std::size_t>(channels_) != 0) data_.pop_back();  // a stereo clip's torn last frame
+  if (!AudioDevice::EnsureOpen() || data_.empty() || frequency_ <= 0) return;
+  ALuint b = 0;
+  alGetError();
+  alGenBuffers(1, &b);
+  if (alGetError() != AL_NO_ERROR) return;
+  alBufferData(b, channels_ == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, data_.data(),
+               static_cast<ALsizei>(data_.size() * sizeof(std::int16_t)), frequency_);
+  if (alGetError() != AL_NO_ERROR) {
+    alDeleteBuffers(1, &b);
+    return;
+  }
+  buffer_ = b;
+}
+
+AudioClip::~AudioClip() {
+  if (buffer_ != 0 && AudioDevice::IsAvailable()) {
+    ALuint b = buffer_;
+    alDeleteBuffers(1, &b);
+  }
+}
+
+std::shared_ptr<AudioClip> AudioClip::Decode(const std::string& bytes, const std::string& source, std::string& error) {
+  MemoryFile mem{&bytes};
+  SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
+  SF_INFO info{};
+  SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &mem);
+  if (!f) {
+    error = "AudioClip: " + source + " is not a sound file libsndfile can read (" + sf_strerror(nullptr) + ")";
+    return nullptr;
+  }
+  if (info.channels < 1 || info.channels > 2) {
+    sf_close(f);
+    error = "AudioClip: " + source + " has " + std::to_string(info.channels) +
+            " channels; clips are mono or stereo";
+    return nullptr;
+  }
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
+  const sf_count_t read = sf_readf_short(f, samples.data(), info.frames);
+  sf_close(f);
+  samples.resize(static_cast<std::size_t>(std::max<sf_count_t>(read, 0)) * static_cast<std::size_t>(info.channels));
+  std::string name = source;
+  if (auto slash = name.rfind('/'); slash != std::string::npos) name = name.substr(slash + 1);
+  if (auto dot = name.rfind('.'); dot != std::string::npos) name = name.substr(0, dot);
+  return std::make_shared<AudioClip>(std::move(name), info.channels, info.samplerate, std::move(samples));
+}
+
+}  // namespace skewers

@@ -1,0 +1,92 @@
+#include "platform/physics/Physics2D.h"
+
+#include <string>
+
+#include "platform/base/Debug.h"
+#include "platform/physics/PhysicsScene2D.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Resources.h"
+#include "platform/scene/RunStatic.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/TextAsset.h"
+#include "platform/tasks/Time.h"
+
+namespace skewers {
+namespace {
+
+/// The settings file, below the asset root, without extension.
+constexpr const char* kSettingsPath = "settings/Physics2D";
+
+/// Physics state of one run of the engine.
+struct PhysicsRun {
+  bool loaded = false;
+  Vector2 gravity{0, -9.81f};
+  bool autoSimulation = true;
+  PhysicsLayers layers;
+};
+
+PhysicsRun& Run() {
+  PhysicsRun& run = RunStatic<PhysicsRun>();
+  if (!run.loaded) {
+    run.loaded = true;
+    std::string error;
+    // No settings file means the defaults: everything collides, standard gravity.
+    if (auto text = Resources::TryLoad<TextAsset>(kSettingsPath, error))
+      run.layers.Load(text->text(), kSettingsPath + std::string(".json"), run.gravity);
+  }
+  return run;
+}
+
+}  // namespace
+
+Vector2 Physics2D::gravity() { return Run().gravity; }
+void Physics2D::SetGravity(Vector2 g) { Run().gravity = g; }
+bool Physics2D::autoSimulation() { return Run().autoSimulation; }
+void Physics2D::SetAutoSimulation(bool on) { Run().autoSimulation = on; }
+PhysicsLayers& Physics2D::layers() { return Run().layers; }
+
+bool Physics2D::Simulate(float seconds) { return defaultPhysicsScene().Simulate(seconds); }
+
+PhysicsScene2D& Physics2D::defaultPhysicsScene() {
+  Engine& engine = Engine::Get();
+  std::shared_ptr<PhysicsScene2D>& slot = engine.PersistentScene().localPhysics2D();
+  if (!slot) {
+    slot = std::make_shared<PhysicsScene2D>(nullptr);
+    Run();  // read the settings before the first step
+    // The default world lives as long as the engine (with its persistent scene), and so does
+    // this system.
+    engine.AddSystem(EnginePhase::PhysicsStep, [] {
+      if (Physics2D::autoSimulation()) Physics2D::defaultPhysicsScene().Simulate(Time::fixedDeltaTime());
+    });
+    // Interpolated bodies are drawn at the fraction of a step the frame's clock has reached.
+    engine.AddSystem(EnginePhase::Animation, [] {
+      Engine& e = Engine::Get();
+      const auto step = static_cast<float>(e.settings().fixedStepNs);
+      Physics2D::defaultPhysicsScene().Interpolate(static_cast<float>(e.time().fixedAccumulatorNs) / step);
+    });
+  }
+  return *slot;
+}
+
+PhysicsScene2D& Physics2D::GetPhysicsScene(Scene& scene) {
+  if (scene.localPhysics2D()) return *scene.localPhysics2D();
+  return defaultPhysicsScene();
+}
+
+PhysicsScene2D& Physics2D::CreateLocalPhysics(Scene& scene) {
+  if (&scene == &Engine::Get().PersistentScene()) return defaultPhysicsScene();
+  if (!scene.localPhysics2D()) {
+    Run();
+    scene.localPhysics2D() = std::make_shared<PhysicsScene2D>(&scene);
+  }
+  return *scene.localPhysics2D();
+}
+
+PhysicsScene2D& Physics2D::WorldOf(const GameObject& go) {
+  Scene* scene = go.scene();
+  if (scene && scene->localPhysics2D()) return *scene->localPhysics2D();
+  return defaultPhysicsScene();
+}
+
+}  // namespace skewers

@@ -1,0 +1,453 @@
+// The world, its sync with transforms, and contact dispatch.
+//
+// Why contacts are collected and dispatched later: Box2D reports begin and end of contact from
+// inside its step, when the world is locked — a handler that destroyed a body there would
+// corrupt it. So the listener only records which collider pairs started and stopped touching
+// (a pair counts its touching piece contacts, so a capsule's three pieces make one pair), and
+// game code hears about them after the step, when anything may change.
+#include "platform/physics/PhysicsScene2D.h"
+
+#include <algorithm>
+
+#include "platform/base/Debug.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/DistanceJoint2D.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/scene/Scene.h"
+
+namespace skewers {
+
+using physics::FromB2;
+using physics::PlacementStamp;
+using physics::ToB2;
+
+namespace {
+Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+
+std::uint64_t Packed(const Object& o) {
+  const ObjectId id = o.GetInstanceID();
+  return (static_cast<std::uint64_t>(id.index) << 32) | id.generation;
+}
+}  // namespace
+
+/// Box2D's callbacks, forwarded to the world. Never calls game code.
+struct PhysicsListener final : b2ContactListener, b2ContactFilter, b2DestructionListener {
+  explicit PhysicsListener(PhysicsScene2D& w) : world(w) {}
+  void BeginContact(b2Contact* c) override { world.BeginContact(c); }
+  void EndContact(b2Contact* c) override { world.EndContact(c); }
+  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override { return world.ShouldCollide(a, b); }
+  void SayGoodbye(b2Joint* joint) override {
+    if (auto* j = reinterpret_cast<DistanceJoint2D*>(joint->GetUserData().pointer)) j->joint_ = nullptr;
+  }
+  void SayGoodbye(b2Fixture* fixture) override {
+    if (Collider2D* c = ColliderOf(fixture)) std::erase(c->fixtures_, fixture);
+  }
+  PhysicsScene2D& world;
+};
+
+// ---------------------------------------------------------------------------------------
+// [SECTION] Life
+// ---------------------------------------------------------------------------------------
+
+PhysicsScene2D::PhysicsScene2D(Scene* scene) : scene_(scene) {
+  world_ = std::make_unique<b2World>(ToB2(Physics2D::gravity()));
+  listener_ = std::make_unique<PhysicsListener>(*this);
+  world_->SetContactListener(listener_.get());
+  world_->SetContactFilter(listener_.get());
+  world_->SetDestructionListener(listener_.get());
+  b2BodyDef def;
+  ground_ = world_->CreateBody(&def);
+}
+
+PhysicsScene2D::~PhysicsScene2D() {
+  // The scene went first: whatever is still registered loses its body without hearing of it.
+  for (Rigidbody2D* rb : bodies_) {
+    rb->body_ = nullptr;
+    rb->world_ = nullptr;
+    rb->colliders_.clear();
+  }
+  for (Collider2D* c : colliders_) {
+    c->fixtures_.clear();
+    c->body_ = nullptr;
+    c->attached_ = nullptr;
+    c->world_ = nullptr;
+    c->pending_ = false;
+  }
+  for (DistanceJoint2D* j : joints_) {
+    j->joint_ = nullptr;
+    j->world_ = nullptr;
+    j->jointWorld_ = nullptr;
+  }
+  world_->SetContactListener(nullptr);
+  world_->SetDestructionListener(nullptr);
+  world_.reset();
+}
+
+void PhysicsScene2D::AddBody(Rigidbody2D& rb) {
+  rb.index_ = static_cast<std::uint32_t>(bodies_.size());
+  bodies_.push_back(&rb);
+}
+
+void PhysicsScene2D::RemoveBody(Rigidbody2D& rb) {
+  if (rb.index_ >= bodies_.size() || bodies_[rb.index_] != &rb) return;
+  bodies_[rb.index_] = bodies_.back();
+  bodies_[rb.index_]->index_ = rb.index_;
+  bodies_.pop_back();
+}
+
+void PhysicsScene2D::AddCollider(Collider2D& c) {
+  c.index_ = static_cast<std::uint32_t>(colliders_.size());
+  colliders_.push_back(&c);
+}
+
+void PhysicsScene2D::RemoveCollider(Collider2D& c) {
+  if (c.pending_) {
+    std::erase(pendingColliders_, &c);
+    c.pending_ = false;
+  }
+  if (c.index_ >= colliders_.size() || colliders_[c.index_] != &c) return;
+  colliders_[c.index_] = colliders_.back();
+  colliders_[c.index_]->index_ = c.index_;
+  colliders_.pop_back();
+}
+
+void PhysicsScene2D::AddJoint(DistanceJoint2D& j) { joints_.push_back(&j); }
+void PhysicsScene2D::RemoveJoint(DistanceJoint2D& j) { std::erase(joints_, &j); }
+
+// ---------------------------------------------------------------------------------------
+// [SECTION] Step
+// ---------------------------------------------------------------------------------------
+
+bool PhysicsScene2D::Holds(const GameObject& go) const {
+  // The persistent scene holds the default world in its slot; any other scene without a world
+  // of its own uses the default one, which is the world without a scene.
+  Scene* s = go.scene();
+  const PhysicsScene2D* own = s ? s->localPhysics2D().get() : nullptr;
+  return own ? own == this : scene_ == nullptr;
+}
+
+bool PhysicsScene2D::Simulate(float seconds) {
+  if (stepping_ || dispatching_) {
+    Debug::LogError("PhysicsScene2D.Simulate: called from a contact hook of the same world; the step is skipped");
+    return false;
+  }
+  if (!(seconds > 0)) return false;
+  // No game code runs from here to the dispatch: exits that syncing causes wait for it.
+  stepping_ = true;
+  SyncIn(seconds);
+  ++stepCount_;
+  world_->Step(seconds, 8, 3);
+  SyncOut();
+  stepping_ = false;
+  dispatching_ = true;
+  ProcessEvents();
+  DispatchStays();
+  ProcessEvents();
+  dispatching_ = false;
+  return true;
+}
+
+void PhysicsScene2D::SyncIn(float seconds) {
+  world_->SetGravity(ToB2(Physics2D::gravity()));
+
+  const PhysicsLayers& layers = Physics2D::layers();
+  if (layers.version() != layersVersion_) {
+    layersVersion_ = layers.version();
+    for (Collider2D* c : colliders_)
+      for (b2Fixture* f : c->fixtures_) f->Refilter();
+  }
+
+  // Colliders whose body went away find their new body (or become static).
+  while (!pendingColliders_.empty()) {
+    Collider2D* c = pendingColliders_.back();
+    pendingColliders_.pop_back();
+    c->pending_ = false;
+    c->Release(false);
+    c->Acquire();
+  }
+
+  std::vector<Rigidbody2D*> moved;
+  for (Rigidbody2D* rb : bodies_) {
+    GameObject& go = rb->gameObject();
+    if (go.scene() != rb->scene_ || !Holds(go)) {
+      moved.push_back(rb);
+      continue;
+    }
+    const std::uint64_t stamp = PlacementStamp(go);
+    if (stamp != rb->stamp_) {
+      rb->stamp_ = stamp;
+      const Transform& t = go.transform();
+      const Vector3 p = t.position();
+      const float angle = t.rotation() * physics::kDegToRad;
+      const b2Vec2 bp = rb->body_->GetPosition();
+      if (bp.x != p.x || bp.y != p.y || rb->body_->GetAngle() != angle) {
+        rb->body_->SetTransform({p.x, p.y}, angle);
+        rb->body_->SetAwake(true);
+      }
+      bool rebuilt = false;
+      for (Collider2D* c : rb->colliders_)
+        if (!physics::SameFrame(c->FrameToBody(), c->frame_)) {
+          c->BuildFixtures(false);
+          rebuilt = true;
+        }
+      if (rebuilt) rb->ApplyMass();
+      // Moved by code: no drawing between the old place and the new one.
+      rb->toPosition_ = FromB2(rb->body_->GetPosition());
+      rb->toAngle_ = rb->body_->GetAngle();
+    }
+    if (rb->interpolation_ == RigidbodyInterpolation2D::Interpolate) {
+      rb->fromPosition_ = rb->toPosition_;
+      rb->fromAngle_ = rb->toAngle_;
+    }
+    if (rb->moveTarget_) {
+      rb->savedVelocity_ = FromB2(rb->body_->GetLinearVelocity());
+      rb->body_->SetLinearVelocity(ToB2((rb->movePosition_ - FromB2(rb->body_->GetPosition())) / seconds));
+      rb->body_->SetAwake(true);
+    }
+    if (rb->rotateTarget_) {
+      rb->savedAngular_ = rb->body_->GetAngularVelocity();
+      rb->body_->SetAngularVelocity((rb->moveRotation_ * physics::kDegToRad - rb->body_->GetAngle()) / seconds);
+      rb->body_->SetAwake(true);
+    }
+  }
+  for (Rigidbody2D* rb : moved) {
+    rb->Release();
+    rb->Acquire();
+  }
+
+  std::vector<Collider2D*> rebind;
+  for (Collider2D* c : colliders_) {
+    GameObject& go = c->gameObject();
+    if (go.scene() != c->scene_ || !Holds(go)) {
+      rebind.push_back(c);
+      continue;
+    }
+    if (go.layer() != c->layer_) {
+      c->layer_ = go.layer();
+      for (b2Fixture* f : c->fixtures_) f->Refilter();
+    }
+    if (c->ownBody_) {
+      const std::uint64_t stamp = PlacementStamp(go);
+      if (stamp == c->stamp_) continue;
+      c->stamp_ = stamp;
+      if (c->FindBody()) {
+        rebind.push_back(c);
+        continue;
+      }
+      const Transform& t = go.transform();
+      const Vector3 p = t.position();
+      c->body_->SetTransform({p.x, p.y}, t.rotation() * physics::kDegToRad);
+      if (!physics::SameFrame(c->FrameToBody(), c->frame_)) c->BuildFixtures(false);
+    } else if (c->attached_ && &c->attached_->gameObject() != &go) {
+      const std::uint64_t stamp = PlacementStamp(go, &c->attached_->gameObject());
+      if (stamp == c->stamp_) continue;
+      c->stamp_ = stamp;
+      if (c->FindBody() != c->attached_) {
+        rebind.push_back(c);
+        continue;
+      }
+      if (!physics::SameFrame(c->FrameToBody(), c->frame_)) {
+        c->BuildFixtures(false);
+        c->attached_->ApplyMass();
+      }
+    }
+  }
+  for (Collider2D* c : rebind) {
+    c->Release(false);
+    c->Acquire();
+  }
+
+  for (std::size_t i = 0; i < joints_.size(); ++i) joints_[i]->Ensure();  // Ensure may re-register
+}
+
+void PhysicsScene2D::SyncOut() {
+  for (Rigidbody2D* rb : bodies_) {
+    b2Body* body = rb->body_;
+    if (rb->moveTarget_) {
+      body->SetLinearVelocity(ToB2(rb->savedVelocity_));
+      rb->moveTarget_ = false;
+    }
+    if (rb->rotateTarget_) {
+      body->SetAngularVelocity(rb->savedAngular_);
+      rb->rotateTarget_ = false;
+    }
+    rb->toPosition_ = FromB2(body->GetPosition());
+    rb->toAngle_ = body->GetAngle();
+    if (body->GetType() == b2_staticBody || !body->IsAwake() || !body->IsEnabled()) continue;
+    WritePlacement(*rb, rb->toPosition_, rb->toAngle_);
+  }
+}
+
+void PhysicsScene2D::WritePlacement(Rigidbody2D& rb, Vector2 p, float radians) {
+  {
+    Transform& t = rb.transform();
+    const float degrees = radians * physics::kRadToDeg;
+    if (!t.parent()) {
+      const Vector3 local = t.localPosition();
+      if (local.x != p.x || local.y != p.y) t.SetLocalPosition({p.x, p.y, local.z});
+      if (t.localRotation() != degrees) t.SetLocalRotation(degrees);
+    } else {
+      t.SetPosition({p.x, p.y, t.position().z});
+      t.SetRotation(degrees);
+    }
+    rb.stamp_ = PlacementStamp(rb.gameObject());
+  }
+}
+
+void PhysicsScene2D::Interpolate(float fraction) {
+  fraction = std::clamp(fraction, 0.0f, 1.0f);
+  for (Rigidbody2D* rb : bodies_) {
+    if (rb->interpolation_ != RigidbodyInterpolation2D::Interpolate || rb->body_->GetType() == b2_staticBody) continue;
+    // The transform moved by code since the step: it is where the game put it.
+    if (PlacementStamp(rb->gameObject()) != rb->stamp_) continue;
+    WritePlacement(*rb, Vector2::Lerp(rb->fromPosition_, rb->toPosition_, fraction),
+                   rb->fromAngle_ + (rb->toAngle_ - rb->fromAngle_) * fraction);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// [SECTION] Contacts
+// ---------------------------------------------------------------------------------------
+
+bool PhysicsScene2D::ShouldCollide(b2Fixture* a, b2Fixture* b) const {
+  const Collider2D* ca = ColliderOf(a);
+  const Collider2D* cb = ColliderOf(b);
+  if (!ca || !cb) return false;
+  return Physics2D::layers().Collides(ca->layer_, cb->layer_);
+}
+
+void PhysicsScene2D::BeginContact(b2Contact* contact) {
+  Collider2D* ca = ColliderOf(contact->GetFixtureA());
+  Collider2D* cb = ColliderOf(contact->GetFixtureB());
+  if (!ca || !cb || ca == cb) return;
+  if (Packed(*ca) > Packed(*cb)) std::swap(ca, cb);
+  const PairKey key{Packed(*ca), Packed(*cb)};
+  if (auto it = pairIndex_.find(key); it != pairIndex_.end()) {
+    pairs_[it->second].contacts.push_back(contact);
+    return;
+  }
+  const bool trigger = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
+  pairIndex_.emplace(key, pairs_.size());
+  pairs_.push_back(Pair{key, ca, cb, trigger, {contact}, stepCount_});
+  events_.push_back(Event{EventKind::Enter, trigger, ca, cb, key});
+}
+
+void PhysicsScene2D::EndContact(b2Contact* contact) {
+  Collider2D* ca = ColliderOf(contact->GetFixtureA());
+  Collider2D* cb = ColliderOf(contact->GetFixtureB());
+  if (!ca || !cb || ca == cb) return;
+  if (Packed(*ca) > Packed(*cb)) std::swap(ca, cb);
+  const PairKey key{Packed(*ca), Packed(*cb)};
+  auto it = pairIndex_.find(key);
+  if (it == pairIndex_.end()) return;
+  const std::size_t at = it->second;
+  Pair& pair = pairs_[at];
+  std::erase(pair.contacts, contact);
+  if (!pair.contacts.empty()) return;
+  events_.push_back(Event{EventKind::Exit, pair.trigger, ca, cb, key});
+  pairIndex_.erase(it);
+  if (at + 1 != pairs_.size()) {
+    pairs_[at] = std::move(pairs_.back());
+    pairIndex_[pairs_[at].key] = at;
+  }
+  pairs_.pop_back();
+}
+
+void PhysicsScene2D::FlushEvents() {
+  if (stepping_ || dispatching_ || events_.empty()) return;  // a running step or dispatch takes them
+  dispatching_ = true;
+  ProcessEvents();
+  dispatching_ = false;
+}
+
+void PhysicsScene2D::ProcessEvents() {
+  for (std::size_t i = 0; i < events_.size(); ++i) {
+    const Event e = events_[i];  // hooks may add events
+    for (int side = 0; side < 2; ++side) {
+      Collider2D* self = side == 0 ? e.a.Get() : e.b.Get();
+      Collider2D* other = side == 0 ? e.b.Get() : e.a.Get();
+      if (!self || !other) break;
+      const Pair* pair = nullptr;
+      if (e.kind == EventKind::Enter)
+        if (auto it = pairIndex_.find(e.key); it != pairIndex_.end()) pair = &pairs_[it->second];
+      Deliver(e.kind, false, e.trigger, *self, *other, pair);
+    }
+  }
+  events_.clear();
+}
+
+void PhysicsScene2D::DispatchStays() {
+  stayKeys_.clear();
+  for (const Pair& p : pairs_)
+    if (p.enteredAt != stepCount_) stayKeys_.push_back(p.key);
+  for (std::size_t i = 0; i < stayKeys_.size(); ++i) {
+    const PairKey key = stayKeys_[i];
+    for (int side = 0; side < 2; ++side) {
+      auto it = pairIndex_.find(key);
+      if (it == pairIndex_.end()) break;
+      const Pair& pair = pairs_[it->second];
+      Collider2D* self = side == 0 ? pair.a.Get() : pair.b.Get();
+      Collider2D* other = side == 0 ? pair.b.Get() : pair.a.Get();
+      if (!self || !other) break;
+      Deliver(EventKind::Enter, true, pair.trigger, *self, *other, &pair);
+    }
+  }
+}
+
+void PhysicsScene2D::FillCollision(Collision2D& out, Collider2D& self, Collider2D& other, const Pair* pair) const {
+  out.collider_ = &other;
+  out.otherCollider_ = &self;
+  out.rigidbody_ = other.attached_;
+  out.otherRigidbody_ = self.attached_;
+  out.contacts_.clear();
+  const Vector2 vSelf = self.attached_ ? self.attached_->velocity() : Vector2{};
+  const Vector2 vOther = other.attached_ ? other.attached_->velocity() : Vector2{};
+  out.relativeVelocity_ = vOther - vSelf;
+  if (!pair) return;
+  for (b2Contact* contact : pair->contacts) {
+    if (!contact->IsTouching()) continue;
+    const b2Manifold* m = contact->GetManifold();
+    if (m->pointCount == 0) continue;
+    b2WorldManifold wm;
+    contact->GetWorldManifold(&wm);
+    // Box2D's normal points from fixture A to fixture B; ours points from the other to self.
+    const bool selfIsA = ColliderOf(contact->GetFixtureA()) == &self;
+    const Vector2 n = selfIsA ? -FromB2(wm.normal) : FromB2(wm.normal);
+    for (int i = 0; i < m->pointCount; ++i)
+      out.contacts_.push_back(ContactPoint2D{FromB2(wm.points[i]), n, wm.separations[i], m->points[i].normalImpulse,
+                                             m->points[i].tangentImpulse});
+  }
+}
+
+void PhysicsScene2D::Deliver(EventKind kind, bool stay, bool trigger, Collider2D& self, Collider2D& other,
+                             const Pair* pair) {
+  GameObject* objects[2] = {&self.gameObject(), nullptr};
+  if (self.attached_ && &self.attached_->gameObject() != objects[0]) objects[1] = &self.attached_->gameObject();
+  targets_.clear();
+  for (GameObject* go : objects) {
+    if (!go || !go->activeInHierarchy() || physics::DestroyPendingInChain(*go)) continue;
+    for (auto& c : go->components()) targets_.emplace_back(c.get());
+  }
+  if (targets_.empty()) return;
+  if (!trigger) FillCollision(scratch_, self, other, kind == EventKind::Exit ? nullptr : pair);
+  Ref<Collider2D> otherRef(other);
+  for (const Ref<Component>& ref : targets_) {
+    Component* c = ref.Get();
+    if (!c || !c->enabled() || c->IsDestroyPending()) continue;
+    if (trigger) {
+      Collider2D* o = otherRef.Get();
+      if (!o) return;
+      if (stay) c->OnTriggerStay2D(*o);
+      else if (kind == EventKind::Enter) c->OnTriggerEnter2D(*o);
+      else c->OnTriggerExit2D(*o);
+    } else {
+      if (stay) c->OnCollisionStay2D(scratch_);
+      else if (kind == EventKind::Enter) c->OnCollisionEnter2D(scratch_);
+      else c->OnCollisionExit2D(scratch_);
+    }
+  }
+}
+
+}  // namespace skewers

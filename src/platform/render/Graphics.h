@@ -1,0 +1,135 @@
+// Graphics: the render pass of one SDL renderer, and the textures it owns.
+//
+// Each frame: clear to the main camera's background colour, collect every enabled Renderer on
+// an active object, sort them (sorting layer, order in layer, z with farther first, hierarchy
+// order) and let each draw through a RenderContext. With no camera the frame is cleared to
+// black and nothing is drawn.
+//
+// Textures are made from sprites on first use and kept per sprite; a texture whose sprite is
+// gone is freed at the end of the next frame. An SVG sprite is rasterised for the pixel size it
+// is drawn at and rasterised again when it is drawn much larger (or less than half as large).
+//
+// Headless frames (UseBands) are drawn by the engine's own rasteriser, SoftwareRaster, straight
+// into the target surface's pixels: the frame's triangles and copies are recorded once, then each
+// horizontal band of the target is rasterised on its own thread (started once, kept waiting
+// between frames) from that shared, read-only record, and the bands are joined before the frame
+// is presented. Each band draws only its own rows and a pixel does not depend on the band it is
+// in, so a frame in bands is pixel-identical to one drawn in one piece. Textures for this path
+// keep their pixels as straight-alpha ARGB; the SDL texture made beside them is the handle
+// renderers hold. The raster samples the nearest texel at each pixel centre, so a headless image
+// may differ from a GPU's filtered one by up to one texel.
+//
+// Without UseBands (a window on a GPU, or UseSdlRenderer) every frame goes through the SDL
+// renderer instead: SDL_RenderGeometry for triangles and SDL_RenderCopyExF for copies.
+//
+// Supports: any number of sprites, textures freed before the SDL renderer goes. Does not
+// support: several cameras, render targets, text (not yet).
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/SoftwareRaster.h"
+#include "platform/render/Sprite.h"
+
+namespace skewers {
+
+class Graphics {
+ public:
+  /// Draws with `renderer`, which the caller owns and keeps alive longer than this object.
+  explicit Graphics(SDL_Renderer& renderer);
+  /// Stops the band threads and frees every texture made.
+  ~Graphics();
+  Graphics(const Graphics&) = delete;
+  Graphics& operator=(const Graphics&) = delete;
+
+  /// From the next frame on, draws with SoftwareRaster into `target` (the surface `renderer`
+  /// draws on, 32-bit ARGB, owned by the caller and kept alive longer than this object) in
+  /// `bands` horizontal bands at once, each on its own thread; 1 or less draws in one piece on
+  /// the calling thread. False, after a warning, drawing through SDL, when the target is not
+  /// 32-bit ARGB. Textures are made again on their next use.
+  bool UseBands(SDL_Surface& target, int bands);
+  /// From the next frame on, draws through the SDL renderer (headless, SDL's own software
+  /// renderer: the baseline benchmarks measure the raster against). Textures are made again.
+  void UseSdlRenderer();
+  /// Bands a frame is drawn in; 1 when drawn in one piece or through SDL.
+  int bands() const { return bands_.empty() ? 1 : static_cast<int>(bands_.size()); }
+  /// True while frames are drawn with SoftwareRaster (after UseBands).
+  bool rasterising() const { return target_ != nullptr; }
+
+  /// Draws the running engine's scenes into the renderer's target (not presented).
+  void DrawFrame();
+
+  /// The texture of `sprite` for drawing at `pixelsPerUnit` screen pixels per world unit;
+  /// null (after an error log naming the sprite, once) when SDL cannot make it.
+  SDL_Texture* TextureFor(const Sprite& sprite, float pixelsPerUnit);
+  /// Draws triangles (SDL pixel coordinates) with a texture from TextureFor, or null for plain
+  /// colour; a texture that is not one of ours draws nothing. Called by RenderContext during
+  /// DrawFrame.
+  void Submit(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices);
+  /// Draws the texels `source` of `texture` (from TextureFor) scaled into the pixel rectangle
+  /// `dest`, mirrored by `flip`, modulated by `color` exactly as vertex colours modulate a
+  /// triangle. The fast path for axis-aligned quads; called by RenderContext during DrawFrame.
+  void SubmitCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& dest, SDL_RendererFlip flip,
+                  SDL_Color color);
+
+  /// Renderers drawn and draw calls (triangle batches and scaled copies) made in the last frame.
+  int renderersDrawn() const { return renderersDrawn_; }
+  int drawCalls() const { return drawCalls_; }
+  /// Textures held now.
+  std::size_t textureCount() const { return textures_.size(); }
+
+ private:
+  /// A texture's pixels for the raster; batches share them so that an SVG rasterised again
+  /// during a frame leaves the batches recorded before with the pixels they were made for.
+  struct Pixels {
+    std::vector<std::uint32_t> argb;
+    RasterImage image;
+  };
+  struct Entry {
+    std::weak_ptr<const Sprite> sprite;
+    SDL_Texture* texture = nullptr;
+    float scale = 0;  // raster scale of an SVG; 1 for a bitmap
+    bool failed = false;
+    std::shared_ptr<const Pixels> pixels;  // only while rasterising
+  };
+  struct Batch {
+    std::shared_ptr<const Pixels> pixels;  // null for plain colour
+    std::size_t firstVertex = 0, vertexCount = 0;
+    std::size_t firstIndex = 0, indexCount = 0;
+    bool copy = false;  // a scaled copy (source, dest, flip, color) instead of triangles
+    SDL_Rect source{};
+    SDL_FRect dest{};
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    SDL_Color color{255, 255, 255, 255};
+  };
+  struct Workers;
+
+  void DestroyTextures(Entry& e);
+  void DestroyAllTextures();
+  void DropUnused();
+  /// Stops the band threads and forgets the bands and the target.
+  void StopRaster();
+  void DrawRaster(SDL_Color background);
+  void DrawBand(SoftwareRaster& raster, SDL_Color background) const;
+  /// The raster pixels of the texture of `texture`, or null when it is not one of ours.
+  const std::shared_ptr<const Pixels>* PixelsOf(SDL_Texture* texture) const;
+
+  SDL_Renderer& renderer_;
+  SDL_Surface* target_ = nullptr;  // rasterised into when set; not owned
+  std::unordered_map<std::uint64_t, Entry> textures_;
+  std::unordered_map<SDL_Texture*, Entry*> owners_;
+  std::vector<SoftwareRaster> bands_;
+  std::unique_ptr<Workers> workers_;  // threads that draw bands 1.. while the main thread draws band 0
+  std::vector<Batch> batches_;
+  std::vector<SDL_Vertex> recordedVertices_;
+  std::vector<int> recordedIndices_;
+  int renderersDrawn_ = 0;
+  int drawCalls_ = 0;
+};
+
+}  // namespace skewers

@@ -1,0 +1,41 @@
+// Renderer: the base of every component that draws (sprites, lines, particles).
+//
+// Each frame the graphics pass collects the enabled renderers on active objects, sorts them by
+// sorting layer, then order in layer, then z (larger z is farther and draws first), then
+// hierarchy order, and calls Draw on each in that order.
+//
+// Supports: sorting layer by name, order in layer, the enabled flag. Does not support:
+// materials, per-renderer culling (everything is drawn; SDL clips what is off screen).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/scene/Component.h"
+
+namespace skewers {
+
+class RenderContext;
+
+class Renderer : public Component {
+  SKEWERS_TYPE(Renderer, Component, "Skewers.Renderer")
+
+ public:
+  /// The sorting layer's name ("Default" unless set); see SortingLayer.
+  const std::string& sortingLayerName() const { return sortingLayerName_; }
+  void SetSortingLayerName(std::string name) { sortingLayerName_ = std::move(name); }
+  /// Order within the sorting layer: higher draws later (on top).
+  int sortingOrder() const { return sortingOrder_; }
+  void SetSortingOrder(int order) { sortingOrder_ = order; }
+
+  /// Draws this renderer's geometry into the frame. Called by the graphics pass only.
+  virtual void Draw(RenderContext& context) = 0;
+
+  void Reflect(Reflector& r) override;
+
+ private:
+  std::string sortingLayerName_ = "Default";
+  std::int32_t sortingOrder_ = 0;
+};
+
+}  // namespace skewers

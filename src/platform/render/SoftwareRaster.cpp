@@ -1,0 +1,485 @@
+// A triangle is drawn row by row. Its corners are snapped to 1/256 pixel, and each edge i→j is
+// the exact integer function E(P) = dx·(Py − Yi) − dy·(Px − Xi), positive inside once the corners
+// run the right way round. On a row, E is linear in x, so each edge that is not horizontal bounds
+// the row's covered pixels from one side, and that bound is one (floor or ceiling) division: the
+// span is then walked with fixed-point texture coordinates and colours stepped per pixel. Every
+// value of a row is computed from the triangle and the row alone, never carried over from the row
+// above, which is what makes a band's pixels independent of where the band starts.
+#include "platform/render/SoftwareRaster.h"
+
+#include <SDL_assert.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace skewers {
+namespace {
+
+using i64 = std::int64_t;
+
+/// Corners are snapped to 1/kSub of a pixel.
+constexpr i64 kSub = 256;
+constexpr i64 kHalf = kSub / 2;
+/// Corners within this many pixels of the origin keep every edge-function term below 2^58
+/// (2^28 sub-pixels; differences 2^29; their products with a row inside the target 2^51).
+constexpr double kGuardPixels = 1 << 20;
+/// A triangle reaching past the guard band is clipped to the target grown by this many pixels.
+constexpr double kClipMargin = 16;
+/// Texture coordinates step along a span in 32.32 fixed point (texels), so that a span of
+/// thousands of pixels ends within a millionth of a texel of where it should; colours step in
+/// 16.16 (0..255).
+constexpr int kTexelBits = 32;
+constexpr double kTexelOne = 4294967296.0;  // 2^32
+constexpr double kColorOne = 65536;
+/// Fixed-point values at a span's start are kept within 2^52 and steps within 2^40 (256 texels
+/// a pixel, far past any sampling that means something), so that a span of up to 2^19 pixels
+/// cannot overflow.
+constexpr double kStartLimit = 4503599627370496.0;  // 2^52
+constexpr double kStepLimit = 1099511627776.0;      // 2^40
+
+i64 FloorDiv(i64 a, i64 b) {
+  const i64 q = a / b, r = a % b;
+  return (r != 0 && ((r < 0) != (b < 0))) ? q - 1 : q;
+}
+i64 CeilDiv(i64 a, i64 b) { return -FloorDiv(-a, b); }
+
+/// `v` in fixed point with `one` for 1, within ±limit; 0 for a value that is not a number (a
+/// texture coordinate given as NaN).
+i64 Fixed(double v, double one, double limit) {
+  return std::isnan(v) ? 0 : std::llround(std::clamp(v * one, -limit, limit));
+}
+i64 ToFixed(double v, double one) { return Fixed(v, one, kStartLimit); }
+i64 ToStep(double v, double one) { return Fixed(v, one, kStepLimit); }
+i64 Snap(double pixels) { return std::llround(std::clamp(pixels, -kGuardPixels, kGuardPixels) * kSub); }
+
+/// a·b/255 rounded to nearest, for 8-bit a and b.
+inline std::uint32_t Mul255(std::uint32_t a, std::uint32_t b) {
+  const std::uint32_t x = a * b + 128;
+  return (x + (x >> 8)) >> 8;
+}
+
+std::uint32_t Pack(SDL_Color c) {
+  return std::uint32_t{c.a} << 24 | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | std::uint32_t{c.b};
+}
+
+/// Texel `t` multiplied channel by channel by the colour `m` (both 0xAARRGGBB).
+inline std::uint32_t Modulate(std::uint32_t t, std::uint32_t m) {
+  return Mul255(t >> 24, m >> 24) << 24 | Mul255((t >> 16) & 255, (m >> 16) & 255) << 16 |
+         Mul255((t >> 8) & 255, (m >> 8) & 255) << 8 | Mul255(t & 255, m & 255);
+}
+
+/// `src` blended over `dst` as SDL_BLENDMODE_BLEND does: colour src·a + dst·(1 − a), alpha
+/// a + dstA·(1 − a). Two channels at a time, each in a 16-bit lane: with the source alpha lane
+/// set to 255 the one formula gives both the colour and the alpha rule.
+inline std::uint32_t Blend(std::uint32_t dst, std::uint32_t src) {
+  const std::uint32_t a = src >> 24;
+  if (a == 255) return src;
+  if (a == 0) return dst;
+  const std::uint32_t s = src | 0xFF000000u, ia = 255 - a;
+  std::uint32_t rb = (s & 0x00FF00FFu) * a + (dst & 0x00FF00FFu) * ia + 0x00800080u;
+  std::uint32_t ag = ((s >> 8) & 0x00FF00FFu) * a + ((dst >> 8) & 0x00FF00FFu) * ia + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+#if defined(__SSE2__)
+/// Four pixels of Blend at once, in 16-bit lanes, with the same rounding, so a pixel's colour
+/// does not depend on whether it was drawn in a group of four.
+inline __m128i Blend4(__m128i dst, __m128i src) {
+  const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(128), full = _mm_set1_epi16(255);
+  const __m128i s = _mm_or_si128(src, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+  auto half = [&](__m128i s16, __m128i a16, __m128i d16) {
+    // Alpha (lane 3 of each pixel) spread over its pixel's four lanes.
+    a16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(a16, 0xFF), 0xFF);
+    __m128i x =
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s16, a16), _mm_mullo_epi16(d16, _mm_sub_epi16(full, a16))), round);
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  };
+  const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero));
+  const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero));
+  return _mm_packus_epi16(lo, hi);
+}
+
+/// Four pixels of Modulate at once, `m16` the colour in 16-bit lanes (B, G, R, A, twice).
+inline __m128i Modulate4(__m128i t, __m128i m16) {
+  const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(128);
+  auto half = [&](__m128i t16) {
+    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(t16, m16), round);
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  };
+  return _mm_packus_epi16(half(_mm_unpacklo_epi8(t, zero)), half(_mm_unpackhi_epi8(t, zero)));
+}
+#endif
+
+/// Blends `n` source pixels over dst[0..n), the i-th source pixel being the i-th call of
+/// `fetch()`, modulated by `m` unless `m` is opaque white. Groups of four opaque pixels are
+/// stored as they are and groups of four clear ones are skipped.
+template <class Fetch>
+inline void BlendSpan(std::uint32_t* dst, int n, std::uint32_t m, Fetch&& fetch) {
+  const bool white = m == 0xFFFFFFFFu;
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i m16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(m)), zero);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; i + 4 <= n; i += 4) {
+    const std::uint32_t p0 = fetch(), p1 = fetch(), p2 = fetch(), p3 = fetch();
+    __m128i s = _mm_set_epi32(static_cast<int>(p3), static_cast<int>(p2), static_cast<int>(p1), static_cast<int>(p0));
+    if (!white) s = Modulate4(s, m16);
+    const __m128i a = _mm_and_si128(s, alpha);
+    auto* out = reinterpret_cast<__m128i*>(dst + i);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alpha)) == 0xFFFF) {
+      _mm_storeu_si128(out, s);
+    } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) != 0xFFFF) {
+      _mm_storeu_si128(out, Blend4(_mm_loadu_si128(out), s));
+    }
+  }
+#endif
+  for (; i < n; ++i) dst[i] = Blend(dst[i], white ? fetch() : Modulate(fetch(), m));
+}
+
+/// An attribute that varies linearly over a triangle: value = c + gx·x + gy·y (pixels).
+struct Plane {
+  double c = 0, gx = 0, gy = 0;
+  double At(double x, double y) const { return c + gx * x + gy * y; }
+};
+
+/// One edge of a snapped triangle; see the file comment.
+struct Edge {
+  i64 dx, dy, base, divisor;
+};
+
+/// Walks the rows of a snapped triangle within [rowBegin, rowEnd) × [colBegin, colEnd) and calls
+/// shade(row, firstPixel, endPixel, rowIndex) for every non-empty span.
+template <class Shade>
+void Walk(const Edge (&edges)[3], int rowBegin, int rowEnd, int colBegin, int colEnd, std::uint32_t* pixels, int stride,
+          Shade&& shade) {
+  for (int py = rowBegin; py < rowEnd; ++py) {
+    const i64 centreY = py * kSub + kHalf;
+    i64 xs = colBegin, xe = colEnd;
+    bool empty = false;
+    for (const Edge& e : edges) {
+      const i64 m = e.dx * centreY + e.base;
+      if (e.dy > 0) {
+        xe = std::min(xe, CeilDiv(m, e.divisor));
+      } else if (e.dy < 0) {
+        xs = std::max(xs, FloorDiv(m, e.divisor) + 1);
+      } else if (m <= 0) {
+        empty = true;
+      }
+    }
+    if (empty || xs >= xe) continue;
+    shade(pixels + static_cast<std::ptrdiff_t>(py) * stride, static_cast<int>(xs), static_cast<int>(xe), py);
+  }
+}
+
+/// A texel of `image` at fixed-point texel coordinates (u, v), clamped to the image.
+inline std::uint32_t Texel(const RasterImage& image, i64 u, i64 v) {
+  const i64 x = std::clamp<i64>(u >> kTexelBits, 0, image.width - 1);
+  const i64 y = std::clamp<i64>(v >> kTexelBits, 0, image.height - 1);
+  return image.pixels[y * image.stride + x];
+}
+
+/// A corner in floating point, for clipping.
+struct ClipVertex {
+  double x, y, u, v, r, g, b, a;
+};
+ClipVertex ToClip(const SDL_Vertex& v) {
+  return {v.position.x,
+          v.position.y,
+          v.tex_coord.x,
+          v.tex_coord.y,
+          static_cast<double>(v.color.r),
+          static_cast<double>(v.color.g),
+          static_cast<double>(v.color.b),
+          static_cast<double>(v.color.a)};
+}
+ClipVertex Lerp(const ClipVertex& p, const ClipVertex& q, double t) {
+  auto mix = [t](double a, double b) { return a + (b - a) * t; };
+  return {mix(p.x, q.x), mix(p.y, q.y), mix(p.u, q.u), mix(p.v, q.v),
+          mix(p.r, q.r), mix(p.g, q.g), mix(p.b, q.b), mix(p.a, q.a)};
+}
+SDL_Vertex FromClip(const ClipVertex& c) {
+  auto channel = [](double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 255.0))); };
+  return SDL_Vertex{{static_cast<float>(c.x), static_cast<float>(c.y)},
+                    {channel(c.r), channel(c.g), channel(c.b), channel(c.a)},
+                    {static_cast<float>(c.u), static_cast<float>(c.v)}};
+}
+
+}  // namespace
+
+SoftwareRaster::SoftwareRaster(std::uint32_t* pixels, int width, int height, int stride, int clipTop, int clipBottom)
+    : pixels_(pixels),
+      width_(std::max(0, width)),
+      height_(std::max(0, height)),
+      stride_(stride),
+      clipTop_(std::clamp(clipTop, 0, height_)),
+      clipBottom_(std::clamp(clipBottom, clipTop_, height_)) {
+  SDL_assert(width_ < kGuardPixels / 2 && height_ < kGuardPixels / 2 && "target too large for the raster");
+}
+
+void SoftwareRaster::Clear(SDL_Color color) {
+  const std::uint32_t value = Pack(color);
+  for (int y = clipTop_; y < clipBottom_; ++y)
+    std::fill_n(pixels_ + static_cast<std::ptrdiff_t>(y) * stride_, width_, value);
+}
+
+void SoftwareRaster::DrawTriangles(const RasterImage* image, const SDL_Vertex* vertices, int vertexCount,
+                                   const int* indices, int indexCount) {
+  for (int t = 0; t + 2 < indexCount; t += 3) {
+    const int i = indices[t], j = indices[t + 1], k = indices[t + 2];
+    if (i < 0 || j < 0 || k < 0 || i >= vertexCount || j >= vertexCount || k >= vertexCount) continue;
+    DrawTriangle(image, vertices[i], vertices[j], vertices[k]);
+  }
+}
+
+void SoftwareRaster::DrawTriangle(const RasterImage* image, const SDL_Vertex& a, const SDL_Vertex& b,
+                                  const SDL_Vertex& c) {
+  if (image && (!image->pixels || image->width <= 0 || image->height <= 0)) return;
+  const SDL_Vertex* corners[3] = {&a, &b, &c};
+  float minX = a.position.x, maxX = minX, minY = a.position.y, maxY = minY;
+  for (const SDL_Vertex* v : corners) {
+    if (!std::isfinite(v->position.x) || !std::isfinite(v->position.y)) return;
+    minX = std::min(minX, v->position.x);
+    maxX = std::max(maxX, v->position.x);
+    minY = std::min(minY, v->position.y);
+    maxY = std::max(maxY, v->position.y);
+  }
+  // Well outside this raster's rows or the target's columns: nothing to do (the margin of one
+  // pixel keeps this test from deciding any pixel the exact test below would take).
+  if (maxY < static_cast<float>(clipTop_) - 1 || minY > static_cast<float>(clipBottom_) + 1 || maxX < -1 ||
+      minX > static_cast<float>(width_) + 1)
+    return;
+  const auto far = static_cast<float>(kGuardPixels);
+  if (minX < -far || maxX > far || minY < -far || maxY > far) {
+    DrawClipped(image, a, b, c);
+    return;
+  }
+  DrawInside(image, a, b, c);
+}
+
+void SoftwareRaster::DrawClipped(const RasterImage* image, const SDL_Vertex& a, const SDL_Vertex& b,
+                                 const SDL_Vertex& c) {
+  // Sutherland–Hodgman against the four sides of the target grown by kClipMargin; every corner
+  // attribute is linear in screen space, so interpolating it along the cut edges keeps it exact.
+  std::vector<ClipVertex> poly = {ToClip(a), ToClip(b), ToClip(c)}, next;
+  const double lo[2] = {-kClipMargin, -kClipMargin};
+  const double hi[2] = {width_ + kClipMargin, height_ + kClipMargin};
+  for (int side = 0; side < 4 && !poly.empty(); ++side) {
+    const int axis = side / 2;
+    const bool upper = side % 2 == 1;
+    const double limit = upper ? hi[axis] : lo[axis];
+    auto distance = [&](const ClipVertex& p) {
+      const double v = axis == 0 ? p.x : p.y;
+      return upper ? limit - v : v - limit;  // inside when >= 0
+    };
+    next.clear();
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+      const ClipVertex& p = poly[i];
+      const ClipVertex& q = poly[(i + 1) % poly.size()];
+      const double dp = distance(p), dq = distance(q);
+      if (dp >= 0) next.push_back(p);
+      if ((dp >= 0) != (dq >= 0)) next.push_back(Lerp(p, q, dp / (dp - dq)));
+    }
+    poly.swap(next);
+  }
+  if (poly.size() < 3) return;
+  const SDL_Vertex first = FromClip(poly[0]);
+  for (std::size_t i = 1; i + 1 < poly.size(); ++i) DrawInside(image, first, FromClip(poly[i]), FromClip(poly[i + 1]));
+}
+
+void SoftwareRaster::DrawInside(const RasterImage* image, const SDL_Vertex& a, const SDL_Vertex& b,
+                                const SDL_Vertex& c) {
+  const SDL_Vertex* v[3] = {&a, &b, &c};
+  i64 X[3], Y[3];
+  for (int i = 0; i < 3; ++i) {
+    X[i] = Snap(v[i]->position.x);
+    Y[i] = Snap(v[i]->position.y);
+  }
+  i64 area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+  if (area == 0) return;
+  if (area < 0) {
+    std::swap(X[1], X[2]);
+    std::swap(Y[1], Y[2]);
+    std::swap(v[1], v[2]);
+    area = -area;
+  }
+  const i64 minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+  const i64 minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+  // Rows and columns whose pixel centres lie within the triangle's bounds.
+  const int rowBegin = static_cast<int>(std::max<i64>(CeilDiv(minY - kHalf, kSub), clipTop_));
+  const int rowEnd = static_cast<int>(std::min<i64>(FloorDiv(maxY - kHalf, kSub) + 1, clipBottom_));
+  const int colBegin = static_cast<int>(std::max<i64>(CeilDiv(minX - kHalf, kSub), 0));
+  const int colEnd = static_cast<int>(std::min<i64>(FloorDiv(maxX - kHalf, kSub) + 1, width_));
+  if (rowBegin >= rowEnd || colBegin >= colEnd) return;
+
+  Edge edges[3];
+  for (int i = 0; i < 3; ++i) {
+    const int j = (i + 1) % 3;
+    const i64 dx = X[j] - X[i], dy = Y[j] - Y[i];
+    // Top-left rule: a centre on a left edge (going up the screen) or a top edge (horizontal,
+    // going right) is inside; on any other edge it is outside.
+    const i64 bias = (dy < 0 || (dy == 0 && dx > 0)) ? 1 : 0;
+    edges[i] = {dx, dy, dy * X[i] + bias - dy * kHalf - dx * Y[i], dy * kSub};
+  }
+
+  // Planes of the attributes, from the snapped corners, in pixels.
+  const double x0 = static_cast<double>(X[0]) / kSub, y0 = static_cast<double>(Y[0]) / kSub;
+  const double x1 = static_cast<double>(X[1]) / kSub - x0, y1 = static_cast<double>(Y[1]) / kSub - y0;
+  const double x2 = static_cast<double>(X[2]) / kSub - x0, y2 = static_cast<double>(Y[2]) / kSub - y0;
+  const double det = x1 * y2 - x2 * y1;
+  auto plane = [&](double f0, double f1, double f2) {
+    Plane p;
+    p.gx = ((f1 - f0) * y2 - (f2 - f0) * y1) / det;
+    p.gy = ((f2 - f0) * x1 - (f1 - f0) * x2) / det;
+    p.c = f0 - p.gx * x0 - p.gy * y0;
+    return p;
+  };
+  const SDL_Color &c0 = v[0]->color, &c1 = v[1]->color, &c2 = v[2]->color;
+  const bool uniform = c0.r == c1.r && c0.g == c1.g && c0.b == c1.b && c0.a == c1.a && c0.r == c2.r && c0.g == c2.g &&
+                       c0.b == c2.b && c0.a == c2.a;
+  const std::uint32_t color = Pack(c0);
+
+  if (!uniform) {
+    // Colours interpolated across the triangle (a gradient line, a particle fading out).
+    Plane channels[4];
+    for (int k = 0; k < 4; ++k) {
+      auto pick = [k](const SDL_Color& col) {
+        return static_cast<double>(k == 0 ? col.a : k == 1 ? col.r : k == 2 ? col.g : col.b);
+      };
+      channels[k] = plane(pick(c0), pick(c1), pick(c2));
+    }
+    Plane pu, pv;
+    if (image) {
+      pu = plane(v[0]->tex_coord.x * image->width, v[1]->tex_coord.x * image->width, v[2]->tex_coord.x * image->width);
+      pv = plane(v[0]->tex_coord.y * image->height, v[1]->tex_coord.y * image->height,
+                 v[2]->tex_coord.y * image->height);
+    }
+    Walk(edges, rowBegin, rowEnd, colBegin, colEnd, pixels_, stride_, [&](std::uint32_t* row, int xs, int xe, int py) {
+      const double cx = xs + 0.5, cy = py + 0.5;
+      i64 ch[4], dch[4];
+      for (int k = 0; k < 4; ++k) {
+        ch[k] = ToFixed(channels[k].At(cx, cy), kColorOne);
+        dch[k] = ToStep(channels[k].gx, kColorOne);
+      }
+      i64 u = 0, vv = 0, du = 0, dv = 0;
+      if (image) {
+        u = ToFixed(pu.At(cx, cy), kTexelOne);
+        vv = ToFixed(pv.At(cx, cy), kTexelOne);
+        du = ToStep(pu.gx, kTexelOne);
+        dv = ToStep(pv.gx, kTexelOne);
+      }
+      for (int x = xs; x < xe; ++x) {
+        std::uint32_t m = 0;
+        for (int k = 0; k < 4; ++k) {
+          m = m << 8 | static_cast<std::uint32_t>(std::clamp<i64>((ch[k] + 0x8000) >> 16, 0, 255));
+          ch[k] += dch[k];
+        }
+        std::uint32_t src = m;
+        if (image) {
+          src = Modulate(Texel(*image, u, vv), m);
+          u += du;
+          vv += dv;
+        }
+        row[x] = Blend(row[x], src);
+      }
+    });
+    return;
+  }
+
+  if (!image) {
+    if ((color >> 24) == 0) return;
+    Walk(edges, rowBegin, rowEnd, colBegin, colEnd, pixels_, stride_, [&](std::uint32_t* row, int xs, int xe, int) {
+      if ((color >> 24) == 255) {
+        std::fill(row + xs, row + xe, color);
+        return;
+      }
+      BlendSpan(row + xs, xe - xs, 0xFFFFFFFFu, [color] { return color; });
+    });
+    return;
+  }
+
+  if ((color >> 24) == 0) return;
+  const Plane pu =
+      plane(v[0]->tex_coord.x * image->width, v[1]->tex_coord.x * image->width, v[2]->tex_coord.x * image->width);
+  const Plane pv =
+      plane(v[0]->tex_coord.y * image->height, v[1]->tex_coord.y * image->height, v[2]->tex_coord.y * image->height);
+  const i64 du = ToStep(pu.gx, kTexelOne), dv = ToStep(pv.gx, kTexelOne);
+  const RasterImage& im = *image;
+  const i64 uMax = (static_cast<i64>(im.width) << kTexelBits) - 1;
+  const i64 vMax = (static_cast<i64>(im.height) << kTexelBits) - 1;
+  Walk(edges, rowBegin, rowEnd, colBegin, colEnd, pixels_, stride_, [&](std::uint32_t* row, int xs, int xe, int py) {
+    const double cx = xs + 0.5, cy = py + 0.5;
+    i64 u = ToFixed(pu.At(cx, cy), kTexelOne), vv = ToFixed(pv.At(cx, cy), kTexelOne);
+    // Texture coordinates are linear along the span: when both ends are on the image, every
+    // pixel between is, and the clamp can be left out.
+    const i64 n = xe - xs - 1, uEnd = u + du * n, vEnd = vv + dv * n;
+    const bool inside =
+        std::min(u, uEnd) >= 0 && std::max(u, uEnd) <= uMax && std::min(vv, vEnd) >= 0 && std::max(vv, vEnd) <= vMax;
+    if (inside) {
+      BlendSpan(row + xs, xe - xs, color, [&] {
+        const std::uint32_t t = im.pixels[(vv >> kTexelBits) * im.stride + (u >> kTexelBits)];
+        u += du;
+        vv += dv;
+        return t;
+      });
+    } else {
+      BlendSpan(row + xs, xe - xs, color, [&] {
+        const std::uint32_t t = Texel(im, u, vv);
+        u += du;
+        vv += dv;
+        return t;
+      });
+    }
+  });
+}
+
+void SoftwareRaster::DrawCopy(const RasterImage& image, const SDL_Rect& source, const SDL_FRect& dest,
+                              SDL_RendererFlip flip, SDL_Color color) {
+  if (!image.pixels || image.width <= 0 || image.height <= 0 || color.a == 0) return;
+  const int sx0 = std::clamp(source.x, 0, image.width), sy0 = std::clamp(source.y, 0, image.height);
+  const int sx1 = static_cast<int>(std::clamp<i64>(static_cast<i64>(source.x) + source.w, sx0, image.width));
+  const int sy1 = static_cast<int>(std::clamp<i64>(static_cast<i64>(source.y) + source.h, sy0, image.height));
+  const int sw = sx1 - sx0, sh = sy1 - sy0;
+  if (sw <= 0 || sh <= 0) return;
+  if (!std::isfinite(dest.x) || !std::isfinite(dest.y) || !std::isfinite(dest.w) || !std::isfinite(dest.h) ||
+      dest.w <= 0 || dest.h <= 0)
+    return;
+  // The pixels whose centres are inside, by the same rule and snapping as the rectangle's two
+  // triangles: left and top edges in, right and bottom edges out.
+  const i64 X0 = Snap(dest.x), X1 = Snap(static_cast<double>(dest.x) + dest.w);
+  const i64 Y0 = Snap(dest.y), Y1 = Snap(static_cast<double>(dest.y) + dest.h);
+  const int xs = static_cast<int>(std::max<i64>(CeilDiv(X0 - kHalf, kSub), 0));
+  const int xe = static_cast<int>(std::min<i64>(CeilDiv(X1 - kHalf, kSub), width_));
+  const int ys = static_cast<int>(std::max<i64>(CeilDiv(Y0 - kHalf, kSub), clipTop_));
+  const int ye = static_cast<int>(std::min<i64>(CeilDiv(Y1 - kHalf, kSub), clipBottom_));
+  if (xs >= xe || ys >= ye) return;
+  const double left = static_cast<double>(X0) / kSub, top = static_cast<double>(Y0) / kSub;
+  const double width = static_cast<double>(X1 - X0) / kSub, height = static_cast<double>(Y1 - Y0) / kSub;
+  const bool flipX = (flip & SDL_FLIP_HORIZONTAL) != 0, flipY = (flip & SDL_FLIP_VERTICAL) != 0;
+  auto texelAt = [](double centre, double start, double length, int texels, bool mirrored) {
+    const auto t = static_cast<int>(std::clamp(std::floor((centre - start) / length * texels), 0.0, texels - 1.0));
+    return mirrored ? texels - 1 - t : t;
+  };
+  columns_.resize(static_cast<std::size_t>(xe - xs));
+  for (int x = xs; x < xe; ++x)
+    columns_[static_cast<std::size_t>(x - xs)] = sx0 + texelAt(x + 0.5, left, width, sw, flipX);
+  const std::uint32_t m = Pack(color);
+  const int* cols = columns_.data();
+  const int n = xe - xs;
+  for (int y = ys; y < ye; ++y) {
+    const std::uint32_t* src =
+        image.pixels + static_cast<std::ptrdiff_t>(sy0 + texelAt(y + 0.5, top, height, sh, flipY)) * image.stride;
+    std::uint32_t* row = pixels_ + static_cast<std::ptrdiff_t>(y) * stride_ + xs;
+    const int* col = cols;
+    BlendSpan(row, n, m, [&] { return src[*col++]; });
+  }
+}
+
+}  // namespace skewers

@@ -1,0 +1,32 @@
+#include "platform/render/SortingLayer.h"
+
+#include <algorithm>
+
+#include "platform/scene/RunStatic.h"
+
+namespace skewers {
+namespace {
+struct LayersTag {};
+/// The layer list of this run; each engine starts again from {"Default"}.
+std::vector<std::string>& Layers() {
+  auto& layers = RunStatic<std::vector<std::string>, LayersTag>();
+  if (layers.empty()) layers.emplace_back(SortingLayer::kDefault);
+  return layers;
+}
+}  // namespace
+
+void SortingLayer::SetLayers(std::vector<std::string> names) {
+  if (std::find(names.begin(), names.end(), kDefault) == names.end()) names.insert(names.begin(), std::string(kDefault));
+  Layers() = std::move(names);
+}
+
+const std::vector<std::string>& SortingLayer::layers() { return Layers(); }
+
+int SortingLayer::GetLayerValueFromName(std::string_view name) {
+  const auto& l = Layers();
+  auto it = std::find(l.begin(), l.end(), name);
+  if (it == l.end()) it = std::find(l.begin(), l.end(), kDefault);
+  return static_cast<int>(it - l.begin());
+}
+
+}  // namespace skewers

@@ -1,0 +1,172 @@
+// Sprite decoding and the "Sprite" asset kind.
+//
+// Bitmaps are converted to RGBA32 once, at load, so the renderer and the tests read one
+// format. An SVG keeps its document: the renderer asks for it at the scale it is drawn at.
+#include "platform/render/Sprite.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/scene/Resources.h"
+
+namespace skewers {
+namespace {
+
+std::uint64_t NextSerial() {
+  static std::atomic<std::uint64_t> next{1};
+  return next++;
+}
+
+SurfacePtr ToRgba(SDL_Surface* s) {
+  if (!s) return nullptr;
+  SurfacePtr converted(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0));
+  return converted;
+}
+
+bool LooksLikeSvg(std::string_view bytes) {
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!rw) return false;
+  const bool svg = IMG_isSVG(rw) != 0;
+  SDL_RWclose(rw);
+  return svg;
+}
+
+/// The ".meta" settings beside an image file, if there is one inside the asset root.
+bool ReadMeta(const std::filesystem::path& image, const std::string& shownName, SpriteSettings& settings,
+              std::string& error) {
+  namespace fs = std::filesystem;
+  fs::path meta = image;
+  meta += ".meta";
+  std::error_code ec;
+  if (!fs::is_regular_file(meta, ec)) return true;
+  const fs::path root = fs::weakly_canonical(Resources::AssetRoot(), ec);
+  const fs::path real = fs::canonical(meta, ec);
+  if (ec || std::mismatch(root.begin(), root.end(), real.begin(), real.end()).first != root.end()) {
+    error = "Sprite: the settings file " + shownName + ".meta leads outside the asset root";
+    return false;
+  }
+  std::ifstream in(meta, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!Sprite::ParseSettings(text.str(), settings, error)) {
+    error = "Sprite: " + shownName + ".meta: " + error;
+    return false;
+  }
+  return true;
+}
+
+const bool kSpriteKindRegistered = [] {
+  Resources::RegisterKind<Sprite>(
+      "Sprite", {".png", ".svg"}, [](const AssetFile& f, std::string& error) -> std::shared_ptr<Sprite> {
+        SpriteSettings settings;
+        if (!ReadMeta(f.file, f.fileName, settings, error)) return nullptr;
+        return Sprite::Decode(f.bytes, f.path, settings, error);
+      });
+  return true;
+}();
+
+}  // namespace
+
+Sprite::Sprite(std::string name, SpriteSettings settings)
+    : name_(std::move(name)), settings_(settings), serial_(NextSerial()) {}
+
+Sprite::~Sprite() = default;
+
+std::shared_ptr<Sprite> Sprite::FromSurface(const SDL_Surface& pixels, std::string name, SpriteSettings settings) {
+  std::shared_ptr<Sprite> s(new Sprite(std::move(name), settings));
+  s->bitmap_ = ToRgba(const_cast<SDL_Surface*>(&pixels));
+  if (!s->bitmap_) return nullptr;
+  s->width_ = s->bitmap_->w;
+  s->height_ = s->bitmap_->h;
+  return s;
+}
+
+std::shared_ptr<Sprite> Sprite::Decode(std::string_view bytes, std::string name, SpriteSettings settings,
+                                       std::string& error) {
+  std::shared_ptr<Sprite> s(new Sprite(name, settings));
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  SurfacePtr decoded(rw ? IMG_Load_RW(rw, 1) : nullptr);
+  if (!decoded) {
+    error = "Sprite: '" + name + "' is not an image SDL_image can read (" + SDL_GetError() + ")";
+    return nullptr;
+  }
+  if (LooksLikeSvg(bytes)) {
+    s->svg_.assign(bytes);
+    s->width_ = decoded->w;
+    s->height_ = decoded->h;
+    return s;
+  }
+  s->bitmap_ = ToRgba(decoded.get());
+  if (!s->bitmap_) {
+    error = "Sprite: '" + name + "' cannot be converted to RGBA (" + SDL_GetError() + ")";
+    return nullptr;
+  }
+  s->width_ = s->bitmap_->w;
+  s->height_ = s->bitmap_->h;
+  return s;
+}
+
+bool Sprite::ParseSettings(std::string_view json, SpriteSettings& settings, std::string& error) {
+  const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    error = "not a JSON object";
+    return false;
+  }
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    const std::string& key = it.key();
+    const nlohmann::json& v = it.value();
+    auto numbers = [&](std::size_t count) {
+      if (!v.is_array() || v.size() != count) return false;
+      for (const auto& n : v)
+        if (!n.is_number()) return false;
+      return true;
+    };
+    if (key == "pixelsPerUnit") {
+      if (!v.is_number() || v.get<double>() <= 0) {
+        error = "pixelsPerUnit must be a number above 0";
+        return false;
+      }
+      settings.pixelsPerUnit = v.get<float>();
+    } else if (key == "pivot") {
+      if (!numbers(2)) {
+        error = "pivot must be [x, y]";
+        return false;
+      }
+      settings.pivot = {v[0].get<float>(), v[1].get<float>()};
+    } else if (key == "border") {
+      if (!numbers(4) || v[0].get<double>() < 0 || v[1].get<double>() < 0 || v[2].get<double>() < 0 ||
+          v[3].get<double>() < 0) {
+        error = "border must be [left, bottom, right, top] in pixels, none negative";
+        return false;
+      }
+      settings.borderLeft = v[0].get<float>();
+      settings.borderBottom = v[1].get<float>();
+      settings.borderRight = v[2].get<float>();
+      settings.borderTop = v[3].get<float>();
+    } else if (!key.starts_with("_")) {
+      error = "unknown key '" + key + "'";
+      return false;
+    }
+  }
+  return true;
+}
+
+SurfacePtr Sprite::Rasterize(float scale) const {
+  const int w = std::max(1, static_cast<int>(std::lround(width_ * scale)));
+  const int h = std::max(1, static_cast<int>(std::lround(height_ * scale)));
+  if (!isVector()) return SurfacePtr(SDL_DuplicateSurface(bitmap_.get()));
+  SDL_RWops* rw = SDL_RWFromConstMem(svg_.data(), static_cast<int>(svg_.size()));
+  if (!rw) return nullptr;
+  SurfacePtr raster(IMG_LoadSizedSVG_RW(rw, w, h));
+  SDL_RWclose(rw);
+  return ToRgba(raster.get());
+}
+
+}  // namespace skewers

@@ -1,0 +1,250 @@
+// Sprites drawn headless with the software renderer, checked by sampling pixels of the frame:
+// placement through the camera, sorting, the full world transform, flips, tints and the three
+// draw modes.
+#include <gtest/gtest.h>
+
+#include "RenderTestSupport.h"
+#include "platform/render/SortingLayer.h"
+#include "platform/scene/Transform.h"
+
+namespace skewers::testing {
+namespace {
+
+/// 10 pixels per unit: a 10×10 image is one unit square.
+SpriteSettings Ppu10() {
+  SpriteSettings s;
+  s.pixelsPerUnit = 10;
+  return s;
+}
+/// Left half red, right half blue, one unit square. 40 pixels wide because SDL's software
+/// renderer maps texture coordinates onto texel centres, which may shift an image by up to a
+/// texel: at 40 texels a unit that is 0.025 units, well clear of every sample below.
+std::shared_ptr<Sprite> RedBlue() {
+  SpriteSettings s;
+  s.pixelsPerUnit = 40;
+  return MakeSprite(40, 40, [](int x, int) { return x < 20 ? kRed : kBlue; }, s);
+}
+
+using RenderSpriteTest = RenderTest;
+
+TEST_F(RenderSpriteTest, ASpriteCoversItsWorldRectangleAndTheBackgroundShowsElsewhere) {
+  camera->SetBackgroundColor({0, 0, 1, 1});
+  AddSprite("red", MakeSprite(10, 10, Solid(kRed), Ppu10()), {-0.5f, 1, 0});  // x -1..0, y 0.5..1.5
+  RunFrames(1);
+  EXPECT_TRUE(At({-0.5f, 1, 0}).Near(kRed)) << At({-0.5f, 1, 0});
+  EXPECT_TRUE(At({-0.95f, 0.55f, 0}).Near(kRed)) << "lower-left corner inside";
+  EXPECT_TRUE(At({0.05f, 1, 0}).Near(kBlue)) << "just right of it is background: " << At({0.05f, 1, 0});
+  EXPECT_TRUE(At({-0.5f, 0.45f, 0}).Near(kBlue)) << "just below it is background";
+}
+
+TEST_F(RenderSpriteTest, TheCameraPositionAndSizeDecideWhereTheSpriteLands) {
+  AddSprite("red", MakeSprite(10, 10, Solid(kRed), Ppu10()), {3, 3, 0});
+  EXPECT_TRUE(Frame({0, 0, 0}).Near(kBlack)) << "off screen before the camera moves";
+  camera->transform().SetPosition({3, 3, -10});
+  camera->SetOrthographicSize(1);  // 200 px per unit: the unit square covers the whole width
+  RunFrames(1);
+  const Vector3 s = camera->WorldToScreenPoint({3, 3, 0});
+  EXPECT_FLOAT_EQ(s.x, 100);
+  EXPECT_FLOAT_EQ(s.y, 200);
+  EXPECT_TRUE(At({3, 3, 0}).Near(kRed));
+  EXPECT_TRUE(At({2.55f, 3.45f, 0}).Near(kRed)) << "0.45 units from the centre is 90 px: still inside";
+  EXPECT_TRUE(At({3, 3.55f, 0}).Near(kBlack));
+}
+
+TEST_F(RenderSpriteTest, SortingIsLayerThenOrderThenNearerZThenHierarchy) {
+  SortingLayer::SetLayers({"Back", "Default", "Front"});
+  struct Case {
+    const char* what;
+    const char* layerA;
+    int orderA;
+    float zA;
+    const char* layerB;
+    int orderB;
+    float zB;
+    Rgba expected;  // A is red and made first, B green and made second
+  };
+  const Case cases[] = {
+      {"all equal: later in the hierarchy on top", "Default", 0, 0, "Default", 0, 0, kGreen},
+      {"higher order on top", "Default", 1, 0, "Default", 0, 0, kRed},
+      {"layer beats order", "Front", -5, 0, "Default", 10, 0, kRed},
+      {"a back layer is under everything", "Default", 0, 0, "Back", 99, 0, kRed},
+      {"nearer z on top at equal order", "Default", 0, -1, "Default", 0, 0, kRed},
+      {"order beats z", "Default", 0, -1, "Default", 1, 5, kGreen},
+      {"an unknown layer sorts as Default", "Nowhere", 1, 0, "Default", 0, 0, kRed},
+  };
+  for (const Case& c : cases) {
+    SpriteRenderer& a = AddSprite("A", MakeSprite(10, 10, Solid(kRed), Ppu10()), {0, 0, c.zA});
+    SpriteRenderer& b = AddSprite("B", MakeSprite(10, 10, Solid(kGreen), Ppu10()), {0, 0, c.zB});
+    a.SetSortingLayerName(c.layerA);
+    a.SetSortingOrder(c.orderA);
+    b.SetSortingLayerName(c.layerB);
+    b.SetSortingOrder(c.orderB);
+    EXPECT_TRUE(Frame({0, 0, 0}).Near(c.expected)) << c.what << ": " << At({0, 0, 0});
+    Object::Destroy(&a.gameObject());
+    Object::Destroy(&b.gameObject());
+  }
+  SortingLayer::SetLayers({});
+}
+
+TEST_F(RenderSpriteTest, ADisabledRendererOrAnInactiveObjectDrawsNothing) {
+  SpriteRenderer& top = AddSprite("top", MakeSprite(10, 10, Solid(kGreen), Ppu10()), {0, 0, 0});
+  top.SetSortingOrder(1);
+  AddSprite("under", MakeSprite(10, 10, Solid(kRed), Ppu10()), {0, 0, 0});
+  EXPECT_TRUE(Frame({0, 0, 0}).Near(kGreen));
+  top.SetEnabled(false);
+  EXPECT_TRUE(Frame({0, 0, 0}).Near(kRed));
+  top.SetEnabled(true);
+  top.gameObject().SetActive(false);
+  EXPECT_TRUE(Frame({0, 0, 0}).Near(kRed));
+}
+
+TEST_F(RenderSpriteTest, RotationAndNonUniformScaleOfParentAndChildAreExact) {
+  // Parent turned a quarter turn counter-clockwise; the child stretched twice along its own x:
+  // the sprite's x axis now runs up the screen, two units long, one unit wide.
+  GameObject& parent = GameObject::Create("parent");
+  parent.transform().SetLocalRotation(90);
+  SpriteRenderer& r = AddSprite("child", RedBlue(), {0, 0, 0});
+  r.transform().SetParent(&parent.transform(), false);
+  r.transform().SetLocalScale({2, 1, 1});
+  RunFrames(1);
+  EXPECT_TRUE(At({0, -0.8f, 0}).Near(kRed)) << "the left (red) half turned downwards: " << At({0, -0.8f, 0});
+  EXPECT_TRUE(At({0, 0.8f, 0}).Near(kBlue)) << "the right (blue) half upwards";
+  EXPECT_TRUE(At({0.4f, 0.5f, 0}).Near(kBlue)) << "half a unit wide";
+  EXPECT_TRUE(At({0.6f, 0.5f, 0}).Near(kBlack)) << "not stretched sideways: " << At({0.6f, 0.5f, 0});
+  EXPECT_TRUE(At({0, 1.1f, 0}).Near(kBlack)) << "two units long, no more";
+
+  parent.transform().SetLocalRotation(45);
+  RunFrames(1);
+  // Along the 45° diagonal the sprite reaches 1 unit; at (0.6, 0.6) (0.85 along) it is blue.
+  EXPECT_TRUE(At({0.6f, 0.6f, 0}).Near(kBlue)) << At({0.6f, 0.6f, 0});
+  EXPECT_TRUE(At({-0.6f, -0.6f, 0}).Near(kRed));
+  EXPECT_TRUE(At({0.6f, -0.6f, 0}).Near(kBlack)) << "across the diagonal, 0.85 units off its axis";
+}
+
+TEST_F(RenderSpriteTest, FlipsMirrorTheImageAboutThePivot) {
+  SpriteRenderer& r = AddSprite("s", RedBlue(), {0, 0, 0});
+  EXPECT_TRUE(Frame({-0.3f, 0, 0}).Near(kRed));
+  r.SetFlipX(true);
+  EXPECT_TRUE(Frame({-0.3f, 0, 0}).Near(kBlue));
+  EXPECT_TRUE(At({0.3f, 0, 0}).Near(kRed));
+
+  auto topBottom = MakeSprite(10, 10, [](int, int y) { return y < 5 ? kGreen : kRed; }, Ppu10());
+  r.SetFlipX(false);
+  r.SetSprite(topBottom);
+  EXPECT_TRUE(Frame({0, 0.3f, 0}).Near(kGreen)) << "image row 0 is the top";
+  r.SetFlipY(true);
+  EXPECT_TRUE(Frame({0, 0.3f, 0}).Near(kRed));
+
+  // A pivot at the lower-left corner: flipping X mirrors the sprite to the left of its origin.
+  SpriteSettings corner = Ppu10();
+  corner.pivot = {0, 0};
+  r.SetFlipY(false);
+  r.SetSprite(MakeSprite(10, 10, Solid(kWhite), corner));
+  EXPECT_TRUE(Frame({0.5f, 0.5f, 0}).Near(kWhite));
+  r.SetFlipX(true);
+  EXPECT_TRUE(Frame({-0.5f, 0.5f, 0}).Near(kWhite));
+  EXPECT_TRUE(At({0.5f, 0.5f, 0}).Near(kBlack));
+}
+
+TEST_F(RenderSpriteTest, TheColourTintsTheImageAndItsAlphaBlendsOverWhatIsBelow) {
+  camera->SetBackgroundColor({0, 0, 1, 1});
+  SpriteRenderer& r = AddSprite("s", MakeSprite(10, 10, Solid(kWhite), Ppu10()), {0, 0, 0});
+  r.SetColor({1, 0.5f, 0, 1});
+  EXPECT_TRUE(Frame({0, 0, 0}).Near({255, 128, 0}, 4)) << At({0, 0, 0});
+  r.SetColor({1, 0, 0, 0.5f});
+  EXPECT_TRUE(Frame({0, 0, 0}).Near({128, 0, 128}, 4)) << "half red over blue: " << At({0, 0, 0});
+}
+
+TEST_F(RenderSpriteTest, ASlicedSpriteKeepsItsCornersWhileTheMiddleStretches) {
+  // 30×30 image, a 10-pixel border (1 unit at 10 px/unit): corners red, edges green, centre blue.
+  SpriteSettings s = Ppu10();
+  s.borderLeft = s.borderBottom = s.borderRight = s.borderTop = 10;
+  auto framed = MakeSprite(
+      30, 30,
+      [](int x, int y) {
+        const bool edgeX = x < 10 || x >= 20, edgeY = y < 10 || y >= 20;
+        return edgeX && edgeY ? kRed : edgeX || edgeY ? kGreen : kBlue;
+      },
+      s);
+  SpriteRenderer& r = AddSprite("framed", framed, {0, 0, 0});
+  r.SetDrawMode(SpriteDrawMode::Sliced);
+  r.SetSize({2.4f, 3.6f});  // x -1.2..1.2 (a middle column 0.4 wide), y -1.8..1.8
+  RunFrames(1);
+  const struct {
+    Vector3 at;
+    Rgba expected;
+    const char* what;
+  } samples[] = {
+      {{-0.5f, -1.3f, 0}, kRed, "lower-left corner keeps one unit"},
+      {{0.5f, 1.3f, 0}, kRed, "upper-right corner"},
+      {{0, -1.5f, 0}, kGreen, "bottom edge stretched"},
+      {{-0.9f, 0, 0}, kGreen, "left edge stretched"},
+      {{0, 0, 0}, kBlue, "centre"},
+      {{0, 0.7f, 0}, kBlue, "the centre stretched up to 0.8"},
+      {{0, 1.9f, 0}, kBlack, "nothing beyond the size"},
+  };
+  for (const auto& p : samples) EXPECT_TRUE(At(p.at).Near(p.expected)) << p.what << ": " << At(p.at);
+
+  r.SetSize({1, 1});  // smaller than both borders: they shrink together, no centre left
+  RunFrames(1);
+  EXPECT_TRUE(At({-0.25f, -0.25f, 0}).Near(kRed)) << At({-0.25f, -0.25f, 0});
+  EXPECT_TRUE(At({0.25f, 0.25f, 0}).Near(kRed));
+}
+
+TEST_F(RenderSpriteTest, ATiledSpriteRepeatsAndCutsTheLastTile) {
+  SpriteRenderer& r = AddSprite("tiles", RedBlue(), {0, 0, 0});
+  r.SetDrawMode(SpriteDrawMode::Tiled);
+  r.SetSize({1.8f, 1});  // x -0.9..0.9: red, blue, red, then a cut tile of 0.3 (red, blue cut at 0.8)
+  RunFrames(1);
+  const struct {
+    float x;
+    Rgba expected;
+  } samples[] = {{-0.7f, kRed}, {-0.2f, kBlue}, {0.3f, kRed}, {0.7f, kBlue}, {0.95f, kBlack}};
+  for (const auto& p : samples) EXPECT_TRUE(At({p.x, 0, 0}).Near(p.expected)) << "x " << p.x << ": " << At({p.x, 0, 0});
+}
+
+TEST_F(RenderSpriteTest, AnSvgSpriteIsRasterisedForThePixelsItCovers) {
+  const std::string svg =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">)"
+      R"(<rect x="0" y="0" width="5" height="10" fill="#ff0000"/><rect x="5" y="0" width="5" height="10" fill="#0000ff"/></svg>)";
+  std::string error;
+  auto sprite = Sprite::Decode(svg, "vector", Ppu10(), error);
+  ASSERT_TRUE(sprite) << error;
+  EXPECT_TRUE(sprite->isVector());
+  EXPECT_EQ(sprite->width(), 10);
+  AddSprite("svg", sprite, {0, 0, 0});
+  RunFrames(1);
+  EXPECT_TRUE(At({-0.3f, 0, 0}).Near(kRed)) << At({-0.3f, 0, 0});
+  EXPECT_TRUE(At({0.3f, 0, 0}).Near(kBlue));
+  // One unit is 100 screen pixels: the texture holds at least that many, not the 10 declared.
+  int w = 0, h = 0;
+  SDL_QueryTexture(window->graphics().TextureFor(*sprite, camera->pixelsPerUnit()), nullptr, nullptr, &w, &h);
+  EXPECT_GE(w, 100);
+  EXPECT_GE(h, 100);
+  // Zoomed in four times, it is rasterised again, larger.
+  int w4 = 0;
+  SDL_QueryTexture(window->graphics().TextureFor(*sprite, 4 * camera->pixelsPerUnit()), nullptr, nullptr, &w4,
+                   nullptr);
+  EXPECT_GE(w4, 400);
+}
+
+TEST_F(RenderSpriteTest, WithNoCameraTheFrameIsClearedAndNothingIsDrawn) {
+  AddSprite("red", MakeSprite(10, 10, Solid(kRed), Ppu10()), {0, 0, 0});
+  Object::DestroyImmediate(&camera->gameObject());
+  RunFrames(1);
+  SurfacePtr p = window->ReadPixels();
+  EXPECT_TRUE(PixelAt(*p, 100, 200).Near(kBlack));
+  EXPECT_EQ(window->graphics().renderersDrawn(), 0);
+}
+
+TEST_F(RenderSpriteTest, TexturesOfSpritesNobodyHoldsAnyMoreAreFreed) {
+  SpriteRenderer& r = AddSprite("s", MakeSprite(10, 10, Solid(kRed), Ppu10()), {0, 0, 0});
+  RunFrames(1);
+  EXPECT_EQ(window->graphics().textureCount(), 1u);
+  r.SetSprite(nullptr);
+  RunFrames(1);
+  EXPECT_EQ(window->graphics().textureCount(), 0u);
+}
+
+}  // namespace
+}  // namespace skewers::testing
