@@ -26,6 +26,7 @@ struct PhysicsRun {
   bool loaded = false;
   Vector2 gravity{0, -9.81f};
   bool autoSimulation = true;
+  bool queriesHitTriggers = true;
   PhysicsLayers layers;
 };
 
@@ -87,6 +88,21 @@ void Physics2D::SetGravity(Vector2 g) {
 bool Physics2D::autoSimulation() { return Run().autoSimulation; }
 void Physics2D::SetAutoSimulation(bool on) { Run().autoSimulation = on; }
 PhysicsLayers& Physics2D::layers() { return Run().layers; }
+bool Physics2D::queriesHitTriggers() { return Run().queriesHitTriggers; }
+void Physics2D::SetQueriesHitTriggers(bool hit) { Run().queriesHitTriggers = hit; }
+
+RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, LayerMask layerMask) {
+  return defaultPhysicsScene().Raycast(origin, direction, distance, layerMask);
+}
+Collider2D* Physics2D::OverlapPoint(Vector2 point, LayerMask layerMask) {
+  return defaultPhysicsScene().OverlapPoint(point, layerMask);
+}
+Collider2D* Physics2D::OverlapCircle(Vector2 center, float radius, LayerMask layerMask) {
+  return defaultPhysicsScene().OverlapCircle(center, radius, layerMask);
+}
+int Physics2D::OverlapCircleAll(Vector2 center, float radius, std::vector<Collider2D*>& results, LayerMask layerMask) {
+  return defaultPhysicsScene().OverlapCircleAll(center, radius, results, layerMask);
+}
 
 bool Physics2D::Simulate(float seconds) { return defaultPhysicsScene().Simulate(seconds); }
 

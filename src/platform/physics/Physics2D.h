@@ -16,15 +16,20 @@
 //
 // Supports: global gravity (units/s², read from settings/Physics2D and changeable), 32 layers
 // with a collision matrix, automatic or manual stepping, interpolated bodies of the default
-// world (drawn in the Animation phase). Does not support: queries (ray casts, overlap tests),
-// interpolation in local worlds, more than one world per scene.
+// world (drawn in the Animation phase); ray casts and point and circle overlaps filtered by a
+// layer mask, on the default world here and on any world through PhysicsScene2D. Does not
+// support: shape casts, interpolation in local worlds, more than one world per scene.
 #pragma once
 
 #include "platform/base/Math.h"
 #include "platform/physics/PhysicsLayers.h"
+#include "platform/physics/RaycastHit2D.h"
+
+#include <vector>
 
 namespace skewers {
 
+class Collider2D;
 class PhysicsScene2D;
 class Scene;
 class GameObject;
@@ -55,6 +60,18 @@ class Physics2D {
   /// dispatch contacts). False when `seconds` is not positive or when called from inside a
   /// contact handler of that world, or when `seconds` is not finite.
   static bool Simulate(float seconds);
+
+  /// Whether queries report trigger colliders (true by default). Contacts are not affected.
+  static bool queriesHitTriggers();
+  static void SetQueriesHitTriggers(bool hit);
+
+  /// Queries on the default world; see PhysicsScene2D for what each reports.
+  static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance = 1.0e6f,
+                              LayerMask layerMask = kAllLayers);
+  static Collider2D* OverlapPoint(Vector2 point, LayerMask layerMask = kAllLayers);
+  static Collider2D* OverlapCircle(Vector2 center, float radius, LayerMask layerMask = kAllLayers);
+  static int OverlapCircleAll(Vector2 center, float radius, std::vector<Collider2D*>& results,
+                              LayerMask layerMask = kAllLayers);
 
   /// The engine's default world.
   static PhysicsScene2D& defaultPhysicsScene();
