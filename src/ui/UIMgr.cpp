@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/Game.h"
+#include "data/LoaderMgr.h"
 #include "data/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflect.h"
-#include "platform/scene/Resources.h"
-#include "platform/scene/Template.h"
 #include "platform/scene/Transform.h"
 #include "ui/UIMain.h"
 
@@ -91,13 +91,15 @@ void UIMgr::Remove(const std::string& type) {
 
 Task<Ref<UIMain>> UIMgr::InstantiateWindow(std::string type) {
   const std::string key = resPath + "/" + type;
-  std::shared_ptr<Template> original = co_await Resources::LoadAsync<Template>(key);
-  if (!original) throw std::runtime_error("no window template can be loaded at '" + key + "'");
-  GameObject* made = Instantiate(*original);
-  if (!made) throw std::runtime_error("the window template '" + key + "' cannot be built");
+  LoaderMgr* loader = nullptr;
+  if (!Game::GetMgr(loader)) throw std::runtime_error("no asset loader to instantiate '" + key + "' with");
+  // The default loader, no parent, not in world space, handle tracking on: the window's creation
+  // step registers it and attaches it to its default layer.
+  const Ref<GameObject> made = co_await loader->Instantiate(key, nullptr, nullptr, false, true);
+  if (!made) throw std::runtime_error("the window made from '" + key + "' was destroyed at once");
   auto* window = made->GetComponent<UIMain>();
   if (!window) {
-    Object::Destroy(made);
+    Object::Destroy(made.Get());
     throw std::runtime_error("the root of the window template '" + key + "' has no UIMain");
   }
   co_return Ref<UIMain>(window);

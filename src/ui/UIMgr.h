@@ -89,8 +89,9 @@ class UIMgr : public MonoSingleton<UIMgr> {
   /// The registered window of `type`; a registered window that was destroyed without Remove
   /// is forgotten here, and the type counts as unregistered.
   UIMain* Registered(const std::string& type);
-  /// Instantiates the window template of `type` and yields its UIMain; fails with an error
-  /// naming the key when the template is missing or its root has no UIMain.
+  /// Instantiates the window template of `type` through the asset loader (LoaderMgr, its default
+  /// loader) and yields its UIMain; fails with an error naming the key when there is no loader,
+  /// no template at the key, or no UIMain on the template's root.
   Task<Ref<UIMain>> InstantiateWindow(std::string type);
 };
 

@@ -220,7 +220,7 @@ TEST_F(UIMgrTest, AFailedCreateMainEndsItsTaskWithTheTypeAndTheCause) {
     std::string type;
     std::string cause;
   };
-  for (const Case& c : {Case{"无广告失败", "无广告失败 UI 错误: no window template can be loaded at 'UI/无广告失败'"},
+  for (const Case& c : {Case{"无广告失败", "无广告失败 UI 错误: ResLoader: no template at 'UI/无广告失败'"},
                         Case{"NoWindow", "NoWindow UI 错误: the root of the window template 'UI/NoWindow' has no UIMain"}}) {
     SCOPED_TRACE(c.type);
     log.Clear();

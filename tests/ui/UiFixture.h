@@ -11,6 +11,7 @@
 
 #include "core/DelegateMgr.h"
 #include "core/Game.h"
+#include "data/LoaderMgr.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/Resources.h"
@@ -72,6 +73,7 @@ class UiTest : public EngineTest {
  protected:
   UiTest() {
     UiTrace() = &trace;
+    Game::AddMgr<LoaderMgr>();
     bus = Game::AddMgr<DelegateMgr>(false);
     GameObject& go = GameObject::Create("UIMgr");
     go.SetActive(false);
