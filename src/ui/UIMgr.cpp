@@ -115,7 +115,18 @@ Task<Ref<UIMain>> UIMgr::CreateMain(std::string type) {
         window = placed->second;
         window->gameObject().SetActive(true);
       } else {
-        window = co_await InstantiateWindow(type);
+        // Requests for a type whose template is loading share that load: a second copy would
+        // be refused registration but shown, and nothing could ever close it.
+        auto [loading, first] = loading_.try_emplace(type);
+        if (first) loading->second = InstantiateWindow(type);
+        const Task<Ref<UIMain>> load = loading->second;
+        try {
+          window = co_await load;
+        } catch (...) {
+          loading_.erase(type);
+          throw;
+        }
+        loading_.erase(type);
         if (!window) throw std::runtime_error("the new window was destroyed while it was being made");
       }
       // Its own first-frame step is still to come: it shows the window instead of closing it.

@@ -58,8 +58,8 @@ class UIMgr : public MonoSingleton<UIMgr> {
 
   /// Opens the window of `type`: the registered one (moved to the top of its default layer);
   /// else the one placed in the scene; else a new one from its template through the asset
-  /// loader. It is attached to its default layer and shown, and the task yields it once its
-  /// show has completed. An empty type yields null. Any error on the way (no template, no
+  /// loader (calls made while that template loads wait for the same window). It is attached to
+  /// its default layer and shown, and the task yields it once its show has completed. An empty type yields null. Any error on the way (no template, no
   /// UIMain on the template's root, an error in a show step) fails the task with the message
   /// type + " UI 错误: " + the error's text.
   Task<Ref<UIMain>> CreateMain(std::string type);
@@ -93,6 +93,9 @@ class UIMgr : public MonoSingleton<UIMgr> {
   /// loader) and yields its UIMain; fails with an error naming the key when there is no loader,
   /// no template at the key, or no UIMain on the template's root.
   Task<Ref<UIMain>> InstantiateWindow(std::string type);
+
+  /// Template loads in flight, by type string; CreateMain calls for one type share its load.
+  std::map<std::string, Task<Ref<UIMain>>> loading_;
 };
 
 }  // namespace skewers

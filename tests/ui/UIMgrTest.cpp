@@ -197,6 +197,23 @@ TEST_F(UIMgrTest, CreateMainInstantiatesATemplateThatIsShowedTwiceAndShowingOnce
   EXPECT_EQ(again.Result().Get(), window);
 }
 
+TEST_F(UIMgrTest, TwoCreateMainCallsDuringOneLoadShareOneWindow) {
+  UseFixtureTemplates();
+  RunFrames(1);
+  Task<Ref<UIMain>> first = mgr->CreateMain("弹窗");
+  Task<Ref<UIMain>> second = mgr->CreateMain("弹窗");  // a second tap while the template loads
+  RunFrames(1);
+  ASSERT_TRUE(first.IsCompletedSuccessfully());
+  ASSERT_TRUE(second.IsCompletedSuccessfully());
+  EXPECT_EQ(first.Result(), second.Result());
+  EXPECT_EQ(Engine::Get().FindObjectsOfType<UIMain>().size(), 1u) << "no unregistered copy that nothing could close";
+  EXPECT_FALSE(log.Contains("uimgr:create :exist"));
+  EXPECT_EQ(TakeTrace(), (Lines{"pop.OnShowing", "pop.OnShowed", "pop.OnShowed"}));
+
+  mgr->Close("弹窗");
+  EXPECT_TRUE(Engine::Get().FindObjectsOfType<UIMain>().empty()) << "closed and parked: nothing of it is left on screen";
+}
+
 TEST_F(UIMgrTest, CreateMainOfARemovedSceneWindowFallsBackToItsTemplate) {
   UseFixtureTemplates();
   UIMain& placed = MakeWindow({.type = "弹窗", .subName = "placed"}, nullptr, false);
