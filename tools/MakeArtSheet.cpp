@@ -1,10 +1,10 @@
 // make_art_sheet: draws every sprite of the game's art folders onto one contact sheet, so the
 // whole set can be judged side by side as a player would see it.
 //
-//   make_art_sheet OUT.png [SPRITES_DIR] [CELL_PIXELS]
+//   make_art_sheet OUT.png [SPRITES_DIR] [CELL_PIXELS] [COLUMNS]
 //
 // SPRITES_DIR defaults to the assets/sprites folder of the source tree; CELL_PIXELS (default 150)
-// is the box each sprite is fitted into. Each sub-folder of SPRITES_DIR is one band of the sheet,
+// is the box each sprite is fitted into, COLUMNS (default 8) the sprites in a row. Each sub-folder of SPRITES_DIR is one band of the sheet,
 // in name order; a sprite is drawn on a light checkerboard (so its transparent parts show) with
 // its file name under it. SVGs are rasterised by SDL_image at the size they are shown, as the
 // game does. The test sprites loose in SPRITES_DIR itself are left out. Writes nothing but OUT.png.
@@ -13,6 +13,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kColumns = 8;
 constexpr int kLabelPixels = 18;
 constexpr int kGap = 8;
 constexpr int kBandTitlePixels = 28;
@@ -93,12 +93,13 @@ TTF_Font* OpenFont(int size) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: make_art_sheet OUT.png [SPRITES_DIR] [CELL_PIXELS]\n");
+    std::fprintf(stderr, "usage: make_art_sheet OUT.png [SPRITES_DIR] [CELL_PIXELS] [COLUMNS]\n");
     return 2;
   }
   const fs::path out = argv[1];
   const fs::path dir = argc > 2 ? fs::path(argv[2]) : fs::path(SKEWERS_SPRITE_DIR);
   const int cell = argc > 3 ? std::max(32, std::atoi(argv[3])) : 150;
+  const int kColumns = argc > 4 ? std::max(1, std::atoi(argv[4])) : 8;
   if (SDL_Init(0) != 0 || TTF_Init() != 0) {
     std::fprintf(stderr, "make_art_sheet: SDL: %s\n", SDL_GetError());
     return 1;
