@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/animation/AnimatorController.h"
 #include "platform/physics/ImageOutline.h"
 #include "platform/render/Sprite.h"
 #include "platform/scene/Resources.h"
@@ -137,6 +138,16 @@ TEST_F(ArtAssetsTest, EveryFoodTypeHasAPictureThatMakesAGoodCollider) {
     // ... and its edge is crisp: the half-transparent pixels are the anti-aliasing of about one
     // pixel along the outline, not a glow or a drop shadow reaching beyond it.
     EXPECT_LE(static_cast<double>(fringe), 1.5 * Perimeter(parts[0]));
+  }
+}
+
+TEST_F(ArtAssetsTest, EveryAnimatorControllerLoads) {
+  const std::vector<std::string> paths = Resources::List<AnimatorController>("animation");
+  EXPECT_GE(paths.size(), 6u);
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    std::string error;
+    EXPECT_TRUE(Resources::TryLoad<AnimatorController>(path, error)) << error;
   }
 }
 
