@@ -40,7 +40,7 @@ class SaverMgr : public QuilManager {
   template <class T>
   static std::string KeyOf(std::string_view extraKey = {}) {
     std::string key(T::StaticType().fullName);
-    if (!extraKey.empty()) key += "_" + std::string(extraKey);
+    if (!extraKey.empty()) key.append("_").append(extraKey);
     return key;
   }
 

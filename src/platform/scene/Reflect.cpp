@@ -170,7 +170,7 @@ class FieldLister final : public Reflector {
                                           : "None";
                                },
                                [](RecordField*) -> std::string { return "{…}"; },
-                               [](ListField* v) { return "[" + std::to_string(v->size()) + "]"; },
+                               [](ListField* v) { return std::string("[").append(std::to_string(v->size())).append("]"); },
                            },
                            value);
     rows.push_back(std::move(row));

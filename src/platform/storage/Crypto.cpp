@@ -31,7 +31,7 @@ std::optional<std::string> Unpad(std::string data, std::size_t block) {
   if (pad == 0 || pad > block || pad > data.size()) return std::nullopt;
   for (std::size_t i = data.size() - pad; i < data.size(); ++i)
     if (static_cast<unsigned char>(data[i]) != pad) return std::nullopt;
-  data.resize(data.size() - pad);
+  data.erase(data.size() - pad);
   return data;
 }
 
