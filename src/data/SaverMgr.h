@@ -40,6 +40,8 @@ class SaverMgr : public QuilManager {
   template <class T>
   static std::string KeyOf(std::string_view extraKey = {}) {
     std::string key(T::StaticType().fullName);
+    // Appended, not `"_" + std::string(...)`: GCC 12 at -O3 reports that sum as an overlapping
+    // copy (-Wrestrict, a false positive inside std::string).
     if (!extraKey.empty()) key.append("_").append(extraKey);
     return key;
   }
