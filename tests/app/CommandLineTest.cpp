@@ -13,7 +13,10 @@ TEST(CommandLineTest, DefaultsRunTheStartSceneInAWindowForever) {
   EXPECT_FALSE(cl->headless);
   EXPECT_FALSE(cl->frames);
   EXPECT_EQ(cl->scene, "scenes/Start");
-  EXPECT_EQ(cl->logLevel, LogLevel::Info);
+  EXPECT_EQ(cl->logLevel, LogLevel::Error) << "the terminal shows errors and the game's own messages";
+  EXPECT_TRUE(cl->dataDir.empty());
+  EXPECT_TRUE(cl->stateDir.empty());
+  EXPECT_FALSE(cl->version);
   EXPECT_TRUE(cl->screenshot.empty());
   EXPECT_EQ(cl->width, 540);
   EXPECT_EQ(cl->height, 960);
@@ -48,9 +51,12 @@ TEST(CommandLineTest, FlagsSetTheirOptions) {
 
 TEST(CommandLineTest, DataLanguageAndRateFlagsSetTheirOptions) {
   std::string error;
-  auto cl = CommandLine::Parse({"--data-dir", "/tmp/d", "--lang", "zh_TW", "--rate-answer", "2"}, error);
+  auto cl = CommandLine::Parse(
+      {"--data-dir", "/tmp/d", "--state-dir", "/tmp/s", "--lang", "zh_TW", "--rate-answer", "2", "--version"}, error);
   ASSERT_TRUE(cl) << error;
   EXPECT_EQ(cl->dataDir, "/tmp/d");
+  EXPECT_EQ(cl->stateDir, "/tmp/s");
+  EXPECT_TRUE(cl->version);
   EXPECT_EQ(cl->lang, "zh_TW");
   EXPECT_EQ(cl->rateAnswer, "2");
   auto dismiss = CommandLine::Parse({"--rate-answer", ""}, error);
@@ -82,6 +88,13 @@ TEST(CommandLineTest, BadFlagsAreRefusedNamingTheFlag) {
       {{"--rate-answer", "yes"}, "'yes'"},
       {{"--data-dir"}, "--data-dir needs a value"},
       {{"--lang"}, "--lang needs a value"},
+      {{"--state-dir"}, "--state-dir needs a value"},
+      // An empty path would silently mean the default.
+      {{"--data-dir", ""}, "--data-dir needs a path, not an empty one"},
+      {{"--state-dir", ""}, "--state-dir needs a path, not an empty one"},
+      {{"--assets", ""}, "--assets needs a path, not an empty one"},
+      {{"--scene", ""}, "--scene needs a path, not an empty one"},
+      {{"--screenshot", ""}, "--screenshot needs a path, not an empty one"},
   };
   for (const auto& c : cases) {
     std::string error;
