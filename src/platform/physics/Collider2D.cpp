@@ -236,7 +236,9 @@ void Collider2D::BuildFixtures(bool applyMass) {
     }
   }
   if (refused && !shapeRefused_)
-    physics::LogRefused("Collider2D", gameObject(), "shape", "(" + std::string(GetType().simpleName) + ")",
+    // Appended: GCC 12 at -O3 reports `"(" + std::string(...)` as an overlapping copy
+    // (-Wrestrict, a false positive inside std::string).
+    physics::LogRefused("Collider2D", gameObject(), "shape", std::string("(").append(GetType().simpleName).append(")"),
                         "not finite or reaches beyond " + physics::NumberText(Physics2D::kMaxCoordinate) +
                             " units from its body (its size, offset or scale)",
                         "it is left out");

@@ -66,7 +66,11 @@ std::string NumberText(float v) {
   return buffer;
 }
 
-std::string NumberText(Vector2 v) { return "(" + NumberText(v.x) + ", " + NumberText(v.y) + ")"; }
+// Appended: GCC 12 at -O3 reports `"(" + NumberText(...)` as an overlapping copy (-Wrestrict, a
+// false positive inside std::string).
+std::string NumberText(Vector2 v) {
+  return std::string("(").append(NumberText(v.x)).append(", ").append(NumberText(v.y)).append(")");
+}
 
 void LogRefused(const char* who, const GameObject& go, const char* what, const std::string& value,
                 const std::string& rule, const char* outcome) {
