@@ -4,7 +4,11 @@ namespace skewers {
 namespace {
 
 Task<> WhenDone(AsyncOperationHandle<> handle) {
-  co_await WaitUntil([handle] { return handle.IsDone() || !handle.IsValid(); });
+  // The wait is a named local, not a temporary of the co_await: GCC 12 destroys a suspended
+  // co_await's temporaries once too often, and the copy of the handle in the predicate then
+  // released the operation while its owner still held it.
+  WaitUntil done([handle] { return handle.IsDone() || !handle.IsValid(); });
+  co_await done;
 }
 
 }  // namespace
