@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "data/LocalizeMgr.h"
+#include "data/RandomHelper.h"
 #include "platform/base/Debug.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Resources.h"
@@ -51,6 +52,10 @@ int RunGame(const CommandLine& options) {
     KeyValueStore::ResetDefault();
   }
   if (!options.lang.empty()) LocalizeMgr::SetSystemLanguageOverride(options.lang);
+  RandomHelper::SetSeed(options.seed);
+  Debug::Log("skewers: random seed " + std::to_string(RandomHelper::Seed()) +
+             (options.seed ? " (from --seed)" : " (from the system; --seed " + std::to_string(RandomHelper::Seed()) +
+                                                    " repeats this run)"));
   // Nobody can answer a message box in a headless run: dialogs are answered as the flag says,
   // or dismissed.
   if (options.rateAnswer) Dialogs::SetScriptedAnswer(*options.rateAnswer);
