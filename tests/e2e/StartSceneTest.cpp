@@ -82,6 +82,7 @@ TEST_F(StartSceneTest, StartUpRegistersTheManagersAndLaunchesOneFrameAfterItIsIn
                        "<color=#00628E>[Test]</color>add mgr : Quil.DataMgr",
                        "<color=#00628E>[Test]</color>add mgr : Quil.GameStateMgr",
                        "<color=#00628E>[Test]</color>add mgr : Quil.SpikeMgr",
+                       "<color=#00628E>[Test]</color>add mgr : Pellow.Gameplay.LevelMgr",
                    }));
 
   auto& watcher = GameObject::Create("watcher").AddComponent<LaunchWatcher>();
