@@ -2,7 +2,7 @@
 // new levels from and the levels in the order they are worked on. Nothing reads it while the
 // game runs; tools and tests check that every level it names exists.
 //
-// Asset form: a JSON file (assets/levels/LevelDesigner.json) with the record's fields:
+// Asset form: a JSON file (assets/design/LevelDesigner.json) with the record's fields:
 //   { "baseLevel": "levels/Level1", "levels": ["levels/Level1", "levels/Level2"] }
 #pragma once
 

@@ -9,6 +9,8 @@
 #include "GameplayFixture.h"
 #include "gameplay/FoodJoint.h"
 #include "gameplay/Level.h"
+#include "gameplay/LevelDesignerSO.h"
+#include "platform/storage/RecordJson.h"
 #include "platform/scene/TextAsset.h"
 #include "gameplay/SpikeHelper.h"
 #include "platform/animation/Animator.h"
@@ -115,6 +117,22 @@ TEST_F(GameAssetTest, EveryLevelOfTheTablesBuildsWithSkewersAndStartRopes) {
     Object::DestroyImmediate(&root);
   }
   EXPECT_FALSE(log.Contains("", LogLevel::Error));
+}
+
+TEST_F(GameAssetTest, TheDesignersLevelListNamesLevelsThatBuild) {
+  auto text = Resources::Load<TextAsset>("design/LevelDesigner");
+  ASSERT_TRUE(text);
+  LevelDesignerSO list;
+  std::string error;
+  ASSERT_TRUE(RecordJson::Read(text->text(), list, error)) << error;
+  ASSERT_FALSE(list.levels.empty());
+  std::vector<std::string> all = list.levels;
+  all.push_back(list.baseLevel);
+  for (const std::string& path : all) {
+    GameObject& root = PlaceLevel(path);
+    EXPECT_NE(root.GetComponent<Level>(), nullptr) << path;
+    Object::DestroyImmediate(&root);
+  }
 }
 
 }  // namespace
