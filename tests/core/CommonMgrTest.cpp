@@ -70,6 +70,17 @@ TEST_F(CommonMgrTest, AWinMovesOnOneLevelAndSavesAndStopsAtStartRndLevel) {
   EXPECT_EQ(Saved().maxLevel, 9);
 }
 
+TEST_F(CommonMgrTest, WithoutALevelLoaderTheRulesSayWhyAndUseTheLoadersDefault) {
+  Configs();
+  saver = Game::AddMgr<SaverMgr>(false);
+  Store().SetString(kPlayerKey, R"({"currentLevel":10,"maxLevel":10})");
+  Store().Flush();
+  CommonMgr& common = *Game::AddMgr<CommonMgr>();
+  common.LevelPass();
+  EXPECT_TRUE(log.Contains("mgr not exist : Pellow.Gameplay.LevelMgr", LogLevel::Error));
+  EXPECT_EQ(common.playerDt->currentLevel, LevelMgr::kDefaultStartRndLevel);
+}
+
 TEST_F(CommonMgrTest, WinsNeverChangeTheCoinsAndLogThemEachTime) {
   CommonMgr& common = StartUp(R"({"currentLevel":1,"maxLevel":1,"coin":40})");
   common.AddCoinCount(10);
