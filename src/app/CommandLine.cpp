@@ -7,7 +7,7 @@ namespace skewers {
 std::string CommandLine::Usage(const std::string& logFile) {
   return "usage: skewers [--headless] [--frames N] [--log-level info|warning|error|none]\n"
          "               [--scene PATH] [--assets DIR] [--data-dir DIR] [--state-dir DIR]\n"
-         "               [--lang LOCALE] [--rate-answer CODE] [--size WxH]\n"
+         "               [--lang LOCALE] [--rate-answer CODE] [--size WxH] [--seed N] [--level N]\n"
          "               [--screenshot FILE [--screenshot-frame N]] [--version] [--help]\n"
          "  --headless     run without a window, on the virtual clock (also when there is no display)\n"
          "  --frames N     stop after N frames\n"
@@ -25,6 +25,10 @@ std::string CommandLine::Usage(const std::string& logFile) {
          "                 (default: $XDG_STATE_HOME/skewers or ~/.local/state/skewers)\n"
          "  --lang LOCALE  play as if the system language were LOCALE (zh_TW, zh_CN, en, fr, ...)\n"
          "  --rate-answer CODE  answer rate dialogs with CODE (0 rate, 1 later, 2 never; empty dismisses)\n"
+         "  --level N      start level N (an index of the level tables) right after start-up, as the\n"
+         "                 level-jump panel does\n"
+         "  --seed N       seed every random draw of the run with N (0 to 18446744073709551615), so the run\n"
+         "                 repeats; without it the seed comes from the system and is written to the log\n"
          "  --version      print the name and version and exit\n"
          "The full log of every run, at every level, is written to\n"
          "  " + logFile + "\n"
@@ -68,6 +72,24 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         return std::nullopt;
       }
       cl.frames = n;
+    } else if (a == "--seed") {
+      if (!value(v)) return std::nullopt;
+      std::uint64_t n = 0;
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (v.empty() || ec != std::errc{} || end != v.data() + v.size()) {
+        error = "skewers: --seed needs a whole number from 0 to 18446744073709551615, not '" + v + "'";
+        return std::nullopt;
+      }
+      cl.seed = n;
+    } else if (a == "--level") {
+      if (!value(v)) return std::nullopt;
+      std::int32_t n = 0;
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (v.empty() || ec != std::errc{} || end != v.data() + v.size() || n < 0) {
+        error = "skewers: --level needs a level index from 0 up, not '" + v + "'";
+        return std::nullopt;
+      }
+      cl.level = n;
     } else if (a == "--log-level") {
       if (!value(v)) return std::nullopt;
       if (!ParseLogLevel(v, cl.logLevel)) {

@@ -4,10 +4,10 @@ namespace skewers {
 namespace {
 
 Task<> WhenDone(AsyncOperationHandle<> handle) {
-  // The wait is a named local, not a temporary of the co_await: GCC 12 destroys a suspended
-  // co_await's temporaries once too often, and the copy of the handle in the predicate then
-  // released the operation while its owner still held it.
-  WaitUntil done([handle] { return handle.IsDone() || !handle.IsValid(); });
+  // A named awaiter: GCC 12 destroys a lambda's captures twice when the lambda is a temporary
+  // inside the co_await expression.
+  const AsyncOperationHandle<>* watched = &handle;
+  WaitUntil done([watched] { return watched->IsDone() || !watched->IsValid(); });
   co_await done;
 }
 
@@ -17,7 +17,8 @@ Task<> TaskEx::WhenAll(std::vector<AsyncOperationHandle<>> handles) {
   std::vector<Task<>> tasks;
   tasks.reserve(handles.size());
   for (const AsyncOperationHandle<>& h : handles) tasks.push_back(WhenDone(h));
-  co_await skewers::WhenAll(std::move(tasks));
+  // Not a routine itself: it hands back the task of the library's when-all.
+  return skewers::WhenAll(std::move(tasks));
 }
 
 }  // namespace skewers

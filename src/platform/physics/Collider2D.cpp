@@ -236,8 +236,6 @@ void Collider2D::BuildFixtures(bool applyMass) {
     }
   }
   if (refused && !shapeRefused_)
-    // Appended: GCC 12 at -O3 reports `"(" + std::string(...)` as an overlapping copy
-    // (-Wrestrict, a false positive inside std::string).
     physics::LogRefused("Collider2D", gameObject(), "shape", std::string("(").append(GetType().simpleName).append(")"),
                         "not finite or reaches beyond " + physics::NumberText(Physics2D::kMaxCoordinate) +
                             " units from its body (its size, offset or scale)",

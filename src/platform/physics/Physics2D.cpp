@@ -66,10 +66,11 @@ std::string NumberText(float v) {
   return buffer;
 }
 
-// Appended: GCC 12 at -O3 reports `"(" + NumberText(...)` as an overlapping copy (-Wrestrict, a
-// false positive inside std::string).
 std::string NumberText(Vector2 v) {
-  return std::string("(").append(NumberText(v.x)).append(", ").append(NumberText(v.y)).append(")");
+  // Built by appending: GCC 12 reports "(" + string as an overlapping copy (-Wrestrict) in release builds.
+  std::string text("(");
+  text.append(NumberText(v.x)).append(", ").append(NumberText(v.y)).append(")");
+  return text;
 }
 
 void LogRefused(const char* who, const GameObject& go, const char* what, const std::string& value,
