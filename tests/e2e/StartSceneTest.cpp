@@ -17,6 +17,7 @@
 #include "core/QuilMono.h"
 #include "core/flow/CommonMgr.h"
 #include "data/SaverMgr.h"
+#include "gameplay/LevelMgr.h"
 #include "data/DataFixture.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/tasks/Time.h"
@@ -169,6 +170,13 @@ TEST_F(StartSceneTest, AReadOnlyDataDirectoryWithASavedLevelFiveStartsAtLevelFiv
     EXPECT_EQ(common->playerDt->coin, 12);
     EXPECT_FALSE(log.Contains("New Data", LogLevel::Info));
     RunFrames(300);
+    // A start request plays the saved level: level 5 is loaded and started.
+    Game::GetMgr<DelegateMgr>()->FireAction(AllEvent::Evt_Start);
+    RunFor(2000);
+    LevelMgr* levels = Game::GetMgr<LevelMgr>();
+    ASSERT_NE(levels, nullptr);
+    EXPECT_EQ(levels->trueLevel, 5);
+    ASSERT_TRUE(levels->curLevel) << "the level is in play";
     common->playerDt->coin = 13;  // a change the game saves at once
     EXPECT_FALSE(Game::GetMgr<SaverMgr>()->Save(*common->playerDt)) << "the save says it did not reach the disk";
     RunFrames(10);
