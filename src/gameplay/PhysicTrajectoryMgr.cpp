@@ -54,6 +54,7 @@ void KeepOnlyPhysics(GameObject& root) {
 void PhysicTrajectoryMgr::Reflect(Reflector& r) {
   MonoSingleton<PhysicTrajectoryMgr>::Reflect(r);
   r.Asset("marker", marker, "Template");
+  r.Field("target", target);
 }
 
 void PhysicTrajectoryMgr::Start() {

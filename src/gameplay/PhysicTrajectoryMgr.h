@@ -11,7 +11,7 @@
 // It steps only its own world. The game's world is stepped by the game alone, so a body falls
 // exactly as far with the preview in the scene as without it, and pausing slows it as it should.
 //
-// The target is the body given to ChangeTarget. The preview scene and the dots last as long as
+// The target is the body given to ChangeTarget (a scene may also set it, as the elements sandbox does). The preview scene and the dots last as long as
 // the engine; the copy's renderers and behaviours are switched off (only its body and colliders
 // take part), so it is never seen, never fades and never plays a sound.
 #pragma once
