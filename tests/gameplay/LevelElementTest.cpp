@@ -18,6 +18,7 @@
 #include "gameplay/LevelEle_SpeedUp.h"
 #include "gameplay/LevelEle_SpeedUpHelper.h"
 #include "gameplay/LevelEle_Trash.h"
+#include "gameplay/PhysicTrajectoryMgr.h"
 #include "platform/physics/AreaEffector2D.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/render/ParticleSystem.h"
@@ -257,6 +258,25 @@ TEST_F(LevelElementTest, AForceAreaPushesAFoodInsideItAndNotOneOutside) {
   EXPECT_NEAR(VelocityOf(pushed).y, 0, 1e-4);
   EXPECT_EQ(turned.GetComponent<LevelEle_AreaEffector>()->particle->startRotation, 90);
   EXPECT_EQ(area.GetComponent<LevelEle_AreaEffector>()->particle->startRotation, 0);
+}
+
+}  // namespace
+}  // namespace skewers::testing
+
+namespace skewers::testing {
+namespace {
+
+TEST_F(LevelElementTest, TheElementsSandboxSceneBuildsAndPlays) {
+  auto scene = Resources::Load<Template>("scenes/Elements");
+  ASSERT_TRUE(scene);
+  ASSERT_FALSE(InstantiateRoots(*scene, engine->ActiveScene()).empty());
+  RunFor(3000);
+  EXPECT_FALSE(log.Contains("Template error"));
+  EXPECT_FALSE(log.Contains("has no field"));
+  auto* preview = Engine::Get().FindObjectOfType<PhysicTrajectoryMgr>();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_TRUE(preview->isOk) << "it previews the hanging food";
+  EXPECT_LT(preview->markers[9]->transform().position().y, preview->target->position().y - 4);
 }
 
 }  // namespace
