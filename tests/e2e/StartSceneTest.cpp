@@ -66,6 +66,7 @@ TEST_F(StartSceneTest, StartUpRegistersTheManagersAndLaunchesOneFrameAfterItIsIn
   for (const auto& line : log.Lines())
     if (line.text.find("add mgr : ") != std::string::npos) trace.push_back(line.text);
   EXPECT_EQ(trace, (std::vector<std::string>{
+                       "<color=#00628E>[Test]</color>add mgr : Quil.LoaderMgr",
                        "<color=#00628E>[Test]</color>add mgr : Quil.ConfigMgr",
                        "<color=#00628E>[Test]</color>add mgr : Quil.DelegateMgr",
                        "<color=#00628E>[Test]</color>add mgr : Quil.SaverMgr",

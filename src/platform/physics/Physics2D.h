@@ -36,9 +36,20 @@ class GameObject;
 
 class Physics2D {
  public:
+  /// The largest magnitudes the physics layer takes from templates and code. They are far
+  /// beyond any level (the design area is 6.4 x 9.6 units) and well inside what Box2D computes
+  /// with; a value beyond them, or one that is not finite, would make Box2D assert or fill the
+  /// world with NaN, so it is refused with an error naming the object.
+  static constexpr float kMaxCoordinate = 1e6f;    ///< positions, shape extents, joint lengths: units
+  static constexpr float kMaxSpeed = 1e6f;         ///< linear velocity: units/s
+  static constexpr float kMaxAngularSpeed = 1e7f;  ///< angular velocity: degrees/s
+  static constexpr float kMaxMass = 1e9f;          ///< kilograms
+  static constexpr float kMaxGravity = 1e4f;       ///< each component of gravity: units/s2
+
   /// The gravity of every world, in world units per second squared; (0, -9.81) unless the
   /// settings file says otherwise. Applied at each step.
   static Vector2 gravity();
+  /// A gravity that is not finite or beyond kMaxGravity is refused with an error; the old one stays.
   static void SetGravity(Vector2 g);
 
   /// True when the engine steps the default world each fixed step by itself.
@@ -47,7 +58,7 @@ class Physics2D {
 
   /// Steps the default world by `seconds` now (sync transforms, step, write transforms back,
   /// dispatch contacts). False when `seconds` is not positive or when called from inside a
-  /// contact handler of that world.
+  /// contact handler of that world, or when `seconds` is not finite.
   static bool Simulate(float seconds);
 
   /// Whether queries report trigger colliders (true by default). Contacts are not affected.

@@ -7,6 +7,8 @@
 // game code hears about them after the step, when anything may change.
 #include "platform/physics/PhysicsScene2D.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -147,7 +149,7 @@ bool PhysicsScene2D::Simulate(float seconds) {
     Debug::LogError("PhysicsScene2D.Simulate: called from a contact hook of the same world; the step is skipped");
     return false;
   }
-  if (!(seconds > 0)) return false;
+  if (!(seconds > 0) || !std::isfinite(seconds)) return false;
   // No game code runs from here to the dispatch: exits that syncing causes wait for it.
   stepping_ = true;
   SyncIn(seconds);
@@ -197,7 +199,13 @@ void PhysicsScene2D::SyncIn(float seconds) {
       const Vector3 p = t.position();
       const float angle = t.rotation() * physics::kDegToRad;
       const b2Vec2 bp = rb->body_->GetPosition();
-      if (bp.x != p.x || bp.y != p.y || rb->body_->GetAngle() != angle) {
+      if (!physics::Within(p.xy(), Physics2D::kMaxCoordinate) || !std::isfinite(angle)) {
+        // Moved by code to where Box2D cannot go: the body stays where it was.
+        physics::LogRefused("Rigidbody2D", go, "placement",
+                            physics::NumberText(p.xy()) + " at " + physics::NumberText(t.rotation()) + " degrees",
+                            "not finite or beyond " + physics::NumberText(Physics2D::kMaxCoordinate) + " units",
+                            "the body stays where it was");
+      } else if (bp.x != p.x || bp.y != p.y || rb->body_->GetAngle() != angle) {
         rb->body_->SetTransform({p.x, p.y}, angle);
         rb->body_->SetAwake(true);
       }
@@ -253,6 +261,13 @@ void PhysicsScene2D::SyncIn(float seconds) {
       }
       const Transform& t = go.transform();
       const Vector3 p = t.position();
+      if (!physics::Within(p.xy(), Physics2D::kMaxCoordinate) || !std::isfinite(t.rotation())) {
+        physics::LogRefused("Collider2D", go, "placement",
+                            physics::NumberText(p.xy()) + " at " + physics::NumberText(t.rotation()) + " degrees",
+                            "not finite or beyond " + physics::NumberText(Physics2D::kMaxCoordinate) + " units",
+                            "the collider stays where it was");
+        continue;
+      }
       c->body_->SetTransform({p.x, p.y}, t.rotation() * physics::kDegToRad);
       if (!physics::SameFrame(c->FrameToBody(), c->frame_)) c->BuildFixtures(false);
     } else if (c->attached_ && &c->attached_->gameObject() != &go) {
