@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,10 +15,13 @@
 #include "core/DelegateMgr.h"
 #include "core/Game.h"
 #include "core/QuilMono.h"
+#include "core/flow/CommonMgr.h"
+#include "data/SaverMgr.h"
 #include "data/DataFixture.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/tasks/Time.h"
 #include "support/Harness.h"
+#include "support/ReadOnlyDir.h"
 
 namespace skewers {
 namespace {
@@ -109,6 +115,68 @@ TEST(GameProgramTest, AMissingStartSceneIsNamedAndEndsTheRunWithAnError) {
   options.scene = "scenes/DoesNotExist";
   EXPECT_EQ(RunGame(options), 1);
   EXPECT_TRUE(log.Contains("scenes/DoesNotExist", LogLevel::Error));
+}
+
+/// Saves a player at level 5 into the store of `dir`, as an earlier run would have.
+void SaveLevelFive(const std::filesystem::path& dir) {
+  KeyValueStore store(dir / "store.db");
+  store.SetString("Pellow.Common.PlayerData",
+                  R"({"_id":1,"currentLevel":5,"maxLevel":5,"coin":12,"isAudioOn":false,"isAudioFXOn":true,)"
+                  R"("isShakeOn":false,"isRemoveAds":false})");
+  ASSERT_TRUE(store.Flush());
+}
+
+std::string Bytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int LinesContaining(const LogCapture& log, std::string_view part) {
+  int n = 0;
+  for (const auto& line : log.Lines()) n += line.text.find(part) != std::string::npos;
+  return n;
+}
+
+TEST_F(StartSceneTest, AReadOnlyDataDirectoryWithASavedLevelFiveStartsAtLevelFiveAndLeavesTheFileAsItWas) {
+  SaveLevelFive(dataDir.path());
+  const std::string before = Bytes(dataDir.path() / "store.db");
+  {
+    testing::ReadOnlyDir readOnly(dataDir.path());
+    ASSERT_TRUE(readOnly.Holds());
+    KeyValueStore::ResetDefault();
+    ASSERT_NE(SceneLoader::LoadScene("scenes/Start"), nullptr);
+    CommonMgr* common = Game::GetMgr<CommonMgr>();
+    ASSERT_NE(common, nullptr);
+    ASSERT_NE(common->playerDt, nullptr);
+    EXPECT_EQ(common->playerDt->currentLevel, 5) << "the saved record is read, not a new player's";
+    EXPECT_EQ(common->playerDt->coin, 12);
+    EXPECT_FALSE(log.Contains("New Data", LogLevel::Info));
+    RunFrames(300);
+    common->playerDt->coin = 13;  // a change the game saves at once
+    EXPECT_FALSE(Game::GetMgr<SaverMgr>()->Save(*common->playerDt)) << "the save says it did not reach the disk";
+    RunFrames(10);
+    KeyValueStore::ResetDefault();  // closing flushes what is pending: still nothing is written
+    EXPECT_EQ(LinesContaining(log, "progress will not be kept"), 1) << "the game says it once";
+  }
+  EXPECT_EQ(Bytes(dataDir.path() / "store.db"), before) << "the save file is byte-identical";
+}
+
+TEST(GameProgramTest, AReadOnlyDataDirectoryPlaysWithOneWarningAndNoError) {
+  ProgramDataDir data;
+  SaveLevelFive(data.dir.path());
+  const std::string before = Bytes(data.dir.path() / "store.db");
+  LogCapture log;
+  {
+    testing::ReadOnlyDir readOnly(data.dir.path());
+    ASSERT_TRUE(readOnly.Holds());
+    CommandLine options;
+    options.headless = true;
+    options.frames = 120;
+    EXPECT_EQ(RunGame(options), 0);
+  }
+  EXPECT_EQ(LinesContaining(log, "progress will not be kept"), 1);
+  for (const auto& line : log.Lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
+  EXPECT_EQ(Bytes(data.dir.path() / "store.db"), before);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ bool OnlyKeys(const json& object, std::initializer_list<std::string_view> allowe
     const std::string& key = it.key();
     if (!key.empty() && key[0] == '_') continue;
     if (std::find(allowed.begin(), allowed.end(), key) == allowed.end())
-      return Fail(error, where, "unknown key '" + key + "'");
+      return Fail(error, where, "unknown key '" + JsonText::Prefix(key) + "'");
   }
   return true;
 }
@@ -96,7 +96,7 @@ bool ReadCurve(const json& j, std::string_view where, AnimationCurve& curve, std
     else if (property == "active") curve.property = AnimatedProperty::Active, available = 1;
     else
       return Fail(error, where,
-                  "unknown property '" + property +
+                  "unknown property '" + JsonText::Prefix(property) +
                       "' (localPosition, localScale, localRotation, active, or a field with 'component')");
   } else {
     curve.property = AnimatedProperty::ComponentField;

@@ -36,7 +36,7 @@ struct Reader {
       const std::string& key = it.key();
       if (!key.empty() && key[0] == '_') continue;
       if (std::find(allowed.begin(), allowed.end(), key) == allowed.end())
-        return Fail(where, "unknown key '" + key + "'");
+        return Fail(where, "unknown key '" + JsonText::Prefix(key) + "'");
     }
     return true;
   }
@@ -148,7 +148,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view j
     if (!r.Text(root, "defaultState", "", name, true)) return nullptr;
     c->defaultState_ = c->FindState(name);
     if (c->defaultState_ < 0) {
-      r.Fail("defaultState", "no state named '" + name + "'");
+      r.Fail("defaultState", "no state named '" + JsonText::Prefix(name) + "'");
       return nullptr;
     }
   }
@@ -182,14 +182,14 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view j
         if (!r.Text(t, "from", where, from, true)) return nullptr;
         tr.from = c->FindState(from);
         if (tr.from < 0) {
-          r.Fail(where, "'from': no state named '" + from + "'");
+          r.Fail(where, "'from': no state named '" + JsonText::Prefix(from) + "'");
           return nullptr;
         }
       }
       if (!r.Text(t, "to", where, to, true)) return nullptr;
       tr.to = c->FindState(to);
       if (tr.to < 0) {
-        r.Fail(where, "'to': no state named '" + to + "'");
+        r.Fail(where, "'to': no state named '" + JsonText::Prefix(to) + "'");
         return nullptr;
       }
       if (!r.Text(t, "trigger", where, tr.trigger, false)) return nullptr;

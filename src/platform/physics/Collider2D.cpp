@@ -236,7 +236,7 @@ void Collider2D::BuildFixtures(bool applyMass) {
     }
   }
   if (refused && !shapeRefused_)
-    physics::LogRefused("Collider2D", gameObject(), "shape", "(" + std::string(GetType().simpleName) + ")",
+    physics::LogRefused("Collider2D", gameObject(), "shape", std::string("(").append(GetType().simpleName).append(")"),
                         "not finite or reaches beyond " + physics::NumberText(Physics2D::kMaxCoordinate) +
                             " units from its body (its size, offset or scale)",
                         "it is left out");

@@ -66,7 +66,12 @@ std::string NumberText(float v) {
   return buffer;
 }
 
-std::string NumberText(Vector2 v) { return "(" + NumberText(v.x) + ", " + NumberText(v.y) + ")"; }
+std::string NumberText(Vector2 v) {
+  // Built by appending: GCC 12 reports "(" + string as an overlapping copy (-Wrestrict) in release builds.
+  std::string text("(");
+  text.append(NumberText(v.x)).append(", ").append(NumberText(v.y)).append(")");
+  return text;
+}
 
 void LogRefused(const char* who, const GameObject& go, const char* what, const std::string& value,
                 const std::string& rule, const char* outcome) {

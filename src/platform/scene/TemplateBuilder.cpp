@@ -80,7 +80,7 @@ class JsonFieldReader final : public Reflector {
   void NoteUnknownKeys(const Level& level) {
     for (auto it = level.object->begin(); it != level.object->end(); ++it) {
       if (level.seen.count(it.key()) || (!it.key().empty() && it.key()[0] == '_')) continue;
-      warnings.push_back(where_ + ": " + owner_ + " has no field '" + level.prefix + it.key() + "'; it is ignored");
+      warnings.push_back(where_ + ": " + owner_ + " has no field '" + JsonText::Prefix(level.prefix + it.key()) + "'; it is ignored");
     }
   }
 

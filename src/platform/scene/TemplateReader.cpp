@@ -59,7 +59,7 @@ class Parser {
       if (!key.empty() && key[0] == '_') continue;
       bool known = false;
       for (std::string_view k : allowed) known = known || key == k;
-      if (!known) Fail(at, "unknown key '" + key + "' in " + what);
+      if (!known) Fail(at, "unknown key '" + JsonText::Prefix(key) + "' in " + what);
     }
   }
 

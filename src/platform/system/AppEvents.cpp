@@ -25,6 +25,7 @@ using Json = nlohmann::ordered_json;
 
 struct InitState {
   bool initialized = false;
+  bool toldUnwritable = false;  // the outbox's first failure of the run was logged
 };
 InitState& State() { return RunStatic<InitState>(); }
 
@@ -51,7 +52,14 @@ bool AppendLine(const Json& line) {
   std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
   const int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
-    Debug::LogError("AppEvents: cannot open the outbox " + file.string() + ": " + std::strerror(errno));
+    // A data directory the player made read-only is said once, as a warning: the game plays
+    // on without its events. Any other fault is an error, each time.
+    const int fault = errno;
+    const bool readOnly = fault == EACCES || fault == EPERM || fault == EROFS;
+    const std::string text = "AppEvents: cannot open the outbox " + file.string() + ": " + std::strerror(fault);
+    if (!readOnly) Debug::LogError(text);
+    else if (!State().toldUnwritable) Debug::LogWarning(text + "; events are not kept in this run");
+    if (readOnly) State().toldUnwritable = true;
     return false;
   }
   struct stat info {};

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <ostream>
@@ -11,7 +13,9 @@
 
 #include "PhysicsTestSupport.h"
 #include "platform/physics/DistanceJoint2D.h"
+#include "platform/scene/Resources.h"
 #include "platform/scene/Template.h"
+#include "support/TempDir.h"
 
 namespace skewers::testing {
 namespace {
@@ -155,6 +159,32 @@ TEST_F(PhysicsTest, GravityJointsAndStepsOutOfRangeAreRefused) {
   EXPECT_TRUE(log.Contains("DistanceJoint2D: the anchors and distance", LogLevel::Error));
   Steps(10);
   EXPECT_TRUE(Finite(food.GetComponent<Rigidbody2D>()->position()));
+}
+
+TEST_F(PhysicsTest, ADamagedPhysicsSettingsFileIsNamedByItsPathAndTheDefaultsAreUsed) {
+  TempDir assets("physics-settings");
+  std::filesystem::create_directories(assets.path() / "settings");
+  const std::filesystem::path file = assets.path() / "settings" / "Physics2D.json";
+  struct RootGuard {
+    ~RootGuard() { Resources::SetAssetRoot({}); }
+  } guard;
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {R"({"gravity": [0, 1e400]})", ": not valid JSON: number overflow parsing '1e400' (line 1, column 21)"},
+      {std::string("{\"gravity\": [0, -4]}\0junk", 25), ": not valid JSON: a NUL byte"},
+      {R"({"gravity": [0, -4]} {)", ": not valid JSON: syntax error while parsing value"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+    Resources::SetAssetRoot(assets.path());
+    Restart({});
+    EXPECT_FLOAT_EQ(Physics2D::gravity().y, -9.81f) << c.text;
+    EXPECT_TRUE(log.Contains("Physics2D settings " + file.string() + c.error, LogLevel::Error)) << c.text;
+    EXPECT_TRUE(log.Contains("every layer collides with every other and gravity is the default", LogLevel::Error));
+  }
 }
 
 }  // namespace

@@ -480,6 +480,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"TrailingBytes", R"({"name": "L"} {"name": "M"})",
                   "Template error in inline/Bad.json: not valid JSON: syntax error while parsing value - unexpected '{'; "
                   "expected end of input (line 1, column 15)"},
+        ParseCase{"LongUnknownKey", R"({"name": "L", ")" + std::string(5000, 'k') + R"(": 1})",
+                  "Template error in inline/Bad.json: L: unknown key 'kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk...' in an "
+                  "object"},
         ParseCase{"NulByte", std::string("{\"name\": \"L\"}\0{\"name\": \"M\"}", 26),
                   "Template error in inline/Bad.json: not valid JSON: a NUL byte (JSON text holds none) (line 1, column 14)"},
         ParseCase{"NotAnObject", R"([1, 2])", "Template error in inline/Bad.json: the file must hold one JSON object"},
