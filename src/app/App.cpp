@@ -5,10 +5,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <cstdlib>
 #include <thread>
 
+#include "core/AllEvent.h"
+#include "core/DelegateMgr.h"
+#include "core/Game.h"
 #include "data/LocalizeMgr.h"
+#include "data/RandomHelper.h"
+#include "gameplay/LevelMgr.h"
 #include "platform/base/Debug.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Resources.h"
@@ -51,6 +57,10 @@ int RunGame(const CommandLine& options) {
     KeyValueStore::ResetDefault();
   }
   if (!options.lang.empty()) LocalizeMgr::SetSystemLanguageOverride(options.lang);
+  RandomHelper::SetSeed(options.seed);
+  Debug::Log("skewers: random seed " + std::to_string(RandomHelper::Seed()) +
+             (options.seed ? " (from --seed)" : " (from the system; --seed " + std::to_string(RandomHelper::Seed()) +
+                                                    " repeats this run)"));
   // Nobody can answer a message box in a headless run: dialogs are answered as the flag says,
   // or dismissed.
   if (options.rateAnswer) Dialogs::SetScriptedAnswer(*options.rateAnswer);
@@ -77,6 +87,22 @@ int RunGame(const CommandLine& options) {
     Debug::LogError("skewers: cannot start without the scene '" + options.scene + "'");
     window.reset();
     return 1;
+  }
+
+  // --level: once start-up has launched the game (frame 2), load the level as the level-jump
+  // panel does: directly, then the start that the regular load ignores.
+  if (options.level) {
+    const std::int32_t level = *options.level;
+    auto started = std::make_shared<bool>(false);
+    engine.AddSystem(EnginePhase::Continuations, [level, started] {
+      if (*started || Time::frameCount() < 2) return;
+      *started = true;
+      LevelMgr* loader = Game::GetMgr<LevelMgr>();
+      DelegateMgr* bus = Game::GetMgr<DelegateMgr>();
+      if (!loader || !bus) return;
+      loader->Faxing_Load(level);
+      bus->FireAction(AllEvent::Evt_Start);
+    });
   }
 
   auto next = std::chrono::steady_clock::now();

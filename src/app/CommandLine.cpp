@@ -7,7 +7,7 @@ namespace skewers {
 const char* CommandLine::Usage() {
   return "usage: skewers [--headless] [--frames N] [--log-level info|warning|error|none]\n"
          "               [--scene PATH] [--assets DIR] [--data-dir DIR] [--lang LOCALE]\n"
-         "               [--rate-answer CODE] [--size WxH]\n"
+         "               [--rate-answer CODE] [--size WxH] [--seed N] [--level N]\n"
          "               [--screenshot FILE [--screenshot-frame N]] [--help]\n"
          "  --headless     run without a window, on the virtual clock (also when there is no display)\n"
          "  --frames N     stop after N frames\n"
@@ -20,7 +20,11 @@ const char* CommandLine::Usage() {
          "  --data-dir DIR the data directory: store.db, settings.json, the analytics outbox\n"
          "                 (default: $XDG_DATA_HOME/skewers or ~/.local/share/skewers)\n"
          "  --lang LOCALE  play as if the system language were LOCALE (zh_TW, zh_CN, en, fr, ...)\n"
-         "  --rate-answer CODE  answer rate dialogs with CODE (0 rate, 1 later, 2 never; empty dismisses)\n";
+         "  --rate-answer CODE  answer rate dialogs with CODE (0 rate, 1 later, 2 never; empty dismisses)\n"
+         "  --level N      start level N (an index of the level tables) right after start-up, as the\n"
+         "                 level-jump panel does\n"
+         "  --seed N       seed every random draw of the run with N (0 to 18446744073709551615), so the run\n"
+         "                 repeats; without it the seed comes from the system and is written to the log\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
@@ -49,6 +53,24 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         return std::nullopt;
       }
       cl.frames = n;
+    } else if (a == "--seed") {
+      if (!value(v)) return std::nullopt;
+      std::uint64_t n = 0;
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (v.empty() || ec != std::errc{} || end != v.data() + v.size()) {
+        error = "skewers: --seed needs a whole number from 0 to 18446744073709551615, not '" + v + "'";
+        return std::nullopt;
+      }
+      cl.seed = n;
+    } else if (a == "--level") {
+      if (!value(v)) return std::nullopt;
+      std::int32_t n = 0;
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (v.empty() || ec != std::errc{} || end != v.data() + v.size() || n < 0) {
+        error = "skewers: --level needs a level index from 0 up, not '" + v + "'";
+        return std::nullopt;
+      }
+      cl.level = n;
     } else if (a == "--log-level") {
       if (!value(v)) return std::nullopt;
       if (!ParseLogLevel(v, cl.logLevel)) {

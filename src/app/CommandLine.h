@@ -29,6 +29,11 @@ struct CommandLine {
   /// Answer every rate dialog with this code ("0", "1", "2"; empty dismisses) instead of
   /// showing it. Headless runs without the flag dismiss every dialog.
   std::optional<std::string> rateAnswer;
+  /// Start this level (an index of the level tables) right after start-up; unset: wait for the
+  /// game to start one.
+  std::optional<std::int32_t> level;
+  /// The seed of every random draw of the run; unset: one from the system, written to the log.
+  std::optional<std::uint64_t> seed;
   /// Write frame `screenshotFrame` as a PNG to this file; empty for no screenshot.
   std::string screenshot;
   /// The frame (Time::frameCount, the first frame is 1) the screenshot shows.

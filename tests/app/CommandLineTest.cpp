@@ -59,6 +59,13 @@ TEST(CommandLineTest, DataLanguageAndRateFlagsSetTheirOptions) {
   EXPECT_FALSE(CommandLine::Parse({}, error)->rateAnswer);
 }
 
+TEST(CommandLineTest, SeedTakesAnyUnsigned64BitNumber) {
+  std::string error;
+  EXPECT_EQ(CommandLine::Parse({"--seed", "57"}, error)->seed, 57u);
+  EXPECT_EQ(CommandLine::Parse({"--seed", "18446744073709551615"}, error)->seed, 18446744073709551615ull);
+  EXPECT_FALSE(CommandLine::Parse({}, error)->seed) << "no flag: the system chooses";
+}
+
 TEST(CommandLineTest, BadFlagsAreRefusedNamingTheFlag) {
   const struct {
     std::vector<std::string> args;
@@ -82,6 +89,10 @@ TEST(CommandLineTest, BadFlagsAreRefusedNamingTheFlag) {
       {{"--rate-answer", "yes"}, "'yes'"},
       {{"--data-dir"}, "--data-dir needs a value"},
       {{"--lang"}, "--lang needs a value"},
+      {{"--seed"}, "--seed needs a value"},
+      {{"--seed", "-3"}, "'-3'"},
+      {{"--seed", "18446744073709551616"}, "'18446744073709551616'"},
+      {{"--seed", "12ab"}, "'12ab'"},
   };
   for (const auto& c : cases) {
     std::string error;

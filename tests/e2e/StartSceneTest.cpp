@@ -88,6 +88,8 @@ TEST_F(StartSceneTest, StartUpRegistersTheManagersAndLaunchesOneFrameAfterItIsIn
                        "<color=#00628E>[Test]</color>add mgr : Quil.DataMgr",
                        "<color=#00628E>[Test]</color>add mgr : Quil.GameStateMgr",
                        "<color=#00628E>[Test]</color>add mgr : Quil.SpikeMgr",
+                       "<color=#00628E>[Test]</color>add mgr : Pellow.Gameplay.LevelMgr",
+                       "<color=#00628E>[Test]</color>add mgr : Pellow.Gameplay.FoodMgr",
                    }));
 
   auto& watcher = GameObject::Create("watcher").AddComponent<LaunchWatcher>();
@@ -104,6 +106,21 @@ TEST(GameProgramTest, HeadlessRunOfThreeFramesPrintsTheRegistrationTraceAndEndsC
   EXPECT_EQ(RunGame(options), 0);
   EXPECT_TRUE(log.Has("<color=#00628E>[Test]</color>add mgr : Quil.DelegateMgr"));
   EXPECT_FALSE(log.Contains("", LogLevel::Error)) << "a clean start logs no error";
+}
+
+TEST(GameProgramTest, TheRunsSeedIsWrittenToTheLogAndASetSeedIsKept) {
+  ProgramDataDir data;
+  LogCapture log;
+  CommandLine options;
+  options.headless = true;
+  options.frames = 2;
+  options.seed = 42;
+  EXPECT_EQ(RunGame(options), 0);
+  EXPECT_TRUE(log.Has("skewers: random seed 42 (from --seed)"));
+  options.seed.reset();
+  log.Clear();
+  EXPECT_EQ(RunGame(options), 0);
+  EXPECT_TRUE(log.Contains("(from the system; --seed ")) << "a seed the player can give back with --seed";
 }
 
 TEST(GameProgramTest, AMissingStartSceneIsNamedAndEndsTheRunWithAnError) {
