@@ -2,6 +2,7 @@
 // each level can still be won by a player who taps every food as soon as it hangs.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -13,7 +14,9 @@
 #include "gameplay/LevelEle_DoublePortal.h"
 #include "gameplay/LevelEle_Portal.h"
 #include "gameplay/LevelEle_Scaler.h"
+#include "gameplay/LevelEle_ScalerHelper.h"
 #include "gameplay/LevelEle_SpeedUp.h"
+#include "gameplay/LevelEle_SpeedUpHelper.h"
 #include "gameplay/LevelEle_Trash.h"
 #include "gameplay/PhysicTrajectoryMgr.h"
 #include "platform/scene/Template.h"
@@ -66,12 +69,31 @@ TEST_F(LevelsWithElementsTest, EveryLevelIsWonByTappingEachFoodAsItHangs) {
   struct Case {
     std::int32_t index;
     const char* path;
+    std::function<bool(Level&)> elementsActed;  // the foods met the level's elements on their way
   };
-  for (const Case c : {Case{1, "Level1"}, Case{2, "Level2"}, Case{3, "Level3"}}) {
+  auto foodsWith = [](Level& level, auto marker) {
+    int n = 0;
+    for (Food* f : level.gameObject().GetComponentsInChildren<Food>(true)) n += f->GetComponent<decltype(marker)>() != nullptr;
+    return n;
+  };
+  const Case cases[] = {
+      {1, "Level1", [&](Level& l) { return foodsWith(l, LevelEle_SpeedUpHelper{}) >= 6; }},
+      {2, "Level2", [&](Level&) {
+         // Each food a paired portal takes writes its side test, a negative number, to the test log.
+         int taken = 0;
+         for (const auto& line : log.Lines()) taken += line.text.rfind("<color=#00628E>[Test]</color>-", 0) == 0;
+         return taken >= 6;
+       }},
+      {3, "Level3", [&](Level& l) { return foodsWith(l, LevelEle_ScalerHelper{}) >= 1; }},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
+    log.Clear();
     Level& level = StartLevel(c.index);
     EXPECT_EQ(level.gameObject().name().rfind(c.path, 0), 0u) << level.gameObject().name();
     EXPECT_TRUE(PlayToTheEnd(level, 240000)) << "completed " << level.completed;
+    EXPECT_TRUE(c.elementsActed(level));
+    EXPECT_FALSE(log.Contains("", LogLevel::Error));
     Reboot(11);
   }
 }
