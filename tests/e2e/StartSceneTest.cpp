@@ -91,6 +91,7 @@ TEST_F(StartSceneTest, StartUpRegistersTheManagersAndLaunchesOneFrameAfterItIsIn
                        "<color=#00628E>[Test]</color>add mgr : Quil.SpikeMgr",
                        "<color=#00628E>[Test]</color>add mgr : Pellow.Gameplay.LevelMgr",
                        "<color=#00628E>[Test]</color>add mgr : Pellow.Gameplay.FoodMgr",
+                       "<color=#00628E>[Test]</color>add mgr : Pellow.Gameplay.PhysicTrajectoryMgr",
                    }));
 
   auto& watcher = GameObject::Create("watcher").AddComponent<LaunchWatcher>();
