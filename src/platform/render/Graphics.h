@@ -2,8 +2,9 @@
 //
 // Each frame: clear to the main camera's background colour, collect every enabled Renderer on
 // an active object, sort them (sorting layer, order in layer, z with farther first, hierarchy
-// order) and let each draw through a RenderContext. With no camera the frame is cleared to
-// black and nothing is drawn.
+// order) and let each draw through a RenderContext. Then the renderers that draw on the screen
+// itself (screen-space canvases) draw over that, by order in layer and hierarchy order, through
+// a context in screen pixels. With no camera the frame is cleared to black and only those draw.
 //
 // Textures are made from sprites on first use and kept per sprite; a texture whose sprite is
 // gone is freed at the end of the next frame. An SVG sprite is rasterised for the pixel size it
@@ -23,7 +24,7 @@
 // renderer instead: SDL_RenderGeometry for triangles and SDL_RenderCopyExF for copies.
 //
 // Supports: any number of sprites, textures freed before the SDL renderer goes. Does not
-// support: several cameras, render targets, text (not yet).
+// support: several cameras, render targets. Text is drawn by the UI toolkit as one copy per glyph.
 #pragma once
 
 #include <SDL.h>
