@@ -13,6 +13,7 @@
 #include "platform/scene/Reflect.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 
@@ -81,6 +82,8 @@ RectTransform& Canvas::rectTransform() {
 }
 
 void Canvas::Awake() { rectTransform(); }
+
+void Canvas::OnEnable() { EventSystem::Ensure(); }
 
 void Canvas::UpdateLayout() {
   RectTransform& rt = rectTransform();

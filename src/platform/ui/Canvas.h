@@ -108,6 +108,8 @@ class Canvas final : public Renderer {
   static Canvas* CanvasOf(const GameObject& go);
 
   void Awake() override;
+  /// Makes sure an event system routes the pointer to the canvas.
+  void OnEnable() override;
   void Draw(RenderContext& context) override;
   bool drawsInScreenSpace() const override { return screenSpace() && isRootCanvas(); }
   void Reflect(Reflector& r) override;
