@@ -64,10 +64,9 @@ void Text::DrawGraphic(RenderContext& context, float alpha) {
   const Color base = DrawColor(alpha);
   const Transform::Affine m = transform().WorldMatrix();
   const float scale = ScaleOf(m, context.pixelsPerUnit());
-  if (scale <= 0 || text_.empty()) return;
+  if (scale <= 0 || (text_.empty() && !caretVisible_)) return;
   const TextLayoutResult& layout = LayoutAt(scale);
   GlyphCache::Current().Trim();
-  if (layout.glyphs.empty()) return;
 
   // Local units of the pixel grid the layout was made on, starting at the rectangle's upper-left
   // corner. An unturned, unmirrored text moves that corner onto a whole screen pixel.
@@ -95,6 +94,20 @@ void Text::DrawGraphic(RenderContext& context, float alpha) {
     const float x0 = left + static_cast<float>(g.x) * unit, y1 = top - static_cast<float>(g.y) * unit;
     const float x1 = x0 + static_cast<float>(glyph.width) * unit, y0 = y1 - static_cast<float>(glyph.height) * unit;
     DrawLocalQuad(context, texture, x0, y0, x1, y1, 0, 0, 1, 1, c);
+  }
+  if (caretVisible_) {
+    const std::size_t i = static_cast<std::size_t>(std::clamp<int>(caretIndex_, 0, static_cast<int>(layout.caretX.size()) - 1));
+    const int line = layout.caretLine[i];
+    if (line >= 0 && line < static_cast<int>(layout.lines.size())) {
+      const int baseline = layout.lines[static_cast<std::size_t>(line)].baseline;
+      const float w = std::max(1.0f, std::round(caretWidth_ * scale)) * unit;
+      const float x0 = left + static_cast<float>(layout.caretX[i]) * unit;
+      const float y1 = top - static_cast<float>(baseline - layout.ascent) * unit;
+      const float y0 = top - static_cast<float>(baseline - layout.descent) * unit;
+      Color c = caretColor_;
+      c.a = std::clamp(c.a * alpha, 0.0f, 1.0f);
+      DrawLocalQuad(context, nullptr, x0, y0, x0 + w, y1, 0, 0, 1, 1, c);
+    }
   }
 }
 

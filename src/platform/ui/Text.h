@@ -59,6 +59,15 @@ class Text final : public Graphic {
   const TextLayoutResult& Layout();
   /// The characters after markup, as the layout places them.
   const std::vector<StyledChar>& characters();
+  /// Draws a caret before character `index` (after the last one when it is the count) as a bar
+  /// `width` canvas units wide (at least one pixel) from the line's ascent to its descent, while
+  /// `visible`; an input field drives it. Not saved with templates.
+  void SetCaret(bool visible, int index = 0, Color color = {0, 0, 0, 1}, float width = 1) {
+    caretVisible_ = visible;
+    caretIndex_ = index;
+    caretColor_ = color;
+    caretWidth_ = width;
+  }
 
   void DrawGraphic(RenderContext& context, float alpha) override;
   void Reflect(Reflector& r) override;
@@ -74,6 +83,10 @@ class Text final : public Graphic {
   float laidWidth_ = -1, laidHeight_ = -1, laidScale_ = -1;
   std::vector<StyledChar> chars_;
   TextLayoutResult layout_;
+  bool caretVisible_ = false;
+  int caretIndex_ = 0;
+  Color caretColor_{0, 0, 0, 1};
+  float caretWidth_ = 1;
 };
 
 }  // namespace skewers
