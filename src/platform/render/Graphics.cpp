@@ -307,7 +307,8 @@ SDL_Texture* Graphics::TextureFor(const Sprite& sprite, float pixelsPerUnit) {
       SDL_DestroyTexture(texture);
       texture = nullptr;
     } else {
-      argb->image = {argb->argb.data(), pixels->w, pixels->h, pixels->w};
+      // Sampled as the window's renderer samples the texture (linear, set below).
+      argb->image = {argb->argb.data(), pixels->w, pixels->h, pixels->w, true};
     }
   }
   if (!texture) {

@@ -17,8 +17,8 @@
 // is presented. Each band draws only its own rows and a pixel does not depend on the band it is
 // in, so a frame in bands is pixel-identical to one drawn in one piece. Textures for this path
 // keep their pixels as straight-alpha ARGB; the SDL texture made beside them is the handle
-// renderers hold. The raster samples the nearest texel at each pixel centre, so a headless image
-// may differ from a GPU's filtered one by up to one texel.
+// renderers hold. The raster samples them linearly, as the window's renderer does, so a headless
+// screenshot shows what a player sees.
 //
 // Without UseBands (a window on a GPU, or UseSdlRenderer) every frame goes through the SDL
 // renderer instead: SDL_RenderGeometry for triangles and SDL_RenderCopyExF for copies.

@@ -84,8 +84,9 @@ TEST_F(ImageTest, ASlicedImageKeepsItsCornersAndATiledOneRepeats) {
   sliced.SetType(ImageType::Sliced);
   RunFrames(1);
   EXPECT_TRUE(At(5, 45).Near(kRed)) << "the left border keeps 10 units";
-  EXPECT_TRUE(At(15, 45).Near(kBlue)) << "the middle stretches from 10 on: " << At(15, 45);
-  EXPECT_TRUE(At(134, 45).Near(kBlue)) << "to 140: " << At(134, 45);
+  // (Linear filtering blends the border into the stretched middle for a few pixels at the seams.)
+  EXPECT_TRUE(At(20, 45).Near(kBlue)) << "the middle stretches from 10 on: " << At(20, 45);
+  EXPECT_TRUE(At(129, 45).Near(kBlue)) << "to 140: " << At(129, 45);
   EXPECT_TRUE(At(145, 45).Near(kRed));
   EXPECT_TRUE(At(75, 85).Near(kRed)) << "the top border";
 
