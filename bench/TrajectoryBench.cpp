@@ -1,7 +1,8 @@
 // What the trajectory preview costs the game in one physics step: syncing its copy to a food that
 // hangs on a rope and stepping its one-body world ten times, placing a dot after each step, in the
 // same run as the bare Box2D steps of that one-body world (one circle-sized box falling freely,
-// ten steps of the same lengths). The preview must cost at most 3 times the bare steps; both are
+// ten steps of the same lengths). The preview must cost at most 1.5 times those ten bare steps;
+// a second line, with no goal, sets it against one bare step of that world. Both are a few
 // microseconds, a small share of a 20 ms physics step.
 #include <benchmark/benchmark.h>
 
@@ -72,7 +73,28 @@ void BM_BareOneBodyWorldSteps(benchmark::State& state) {
 }
 BENCHMARK(BM_BareOneBodyWorldSteps)->Unit(benchmark::kMicrosecond);
 
+void BM_BareOneBodyWorldStep(benchmark::State& state) {
+  b2World world({0, -9.81f});
+  b2BodyDef def;
+  def.type = b2_dynamicBody;
+  def.position = {0, 2};
+  b2Body* body = world.CreateBody(&def);
+  b2PolygonShape shape;
+  shape.SetAsBox(0.2f, 0.2f);
+  body->CreateFixture(&shape, 1);
+  for (auto _ : state) {
+    body->SetTransform({0, 2}, 0);
+    body->SetLinearVelocity({0, 0});
+    body->SetAwake(true);
+    world.Step(kFixedStep, 8, 3);
+    benchmark::DoNotOptimize(body->GetPosition());
+  }
+}
+BENCHMARK(BM_BareOneBodyWorldStep)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 SKEWERS_BENCHMARK_MAIN({"trajectory preview per physics step", "BM_TrajectoryPreviewStep", "BM_BareOneBodyWorldSteps",
-                        3, "preview", "ten bare steps of its one-body world"});
+                        1.5, "preview", "ten bare steps of its one-body world"},
+                       {"trajectory preview per physics step", "BM_TrajectoryPreviewStep", "BM_BareOneBodyWorldStep", 0,
+                        "preview", "one bare step of its one-body world"});

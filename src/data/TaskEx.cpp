@@ -4,7 +4,11 @@ namespace skewers {
 namespace {
 
 Task<> WhenDone(AsyncOperationHandle<> handle) {
-  co_await WaitUntil([handle] { return handle.IsDone() || !handle.IsValid(); });
+  // A named awaiter: GCC 12 destroys a lambda's captures twice when the lambda is a temporary
+  // inside the co_await expression.
+  const AsyncOperationHandle<>* watched = &handle;
+  WaitUntil done([watched] { return watched->IsDone() || !watched->IsValid(); });
+  co_await done;
 }
 
 }  // namespace
@@ -13,7 +17,8 @@ Task<> TaskEx::WhenAll(std::vector<AsyncOperationHandle<>> handles) {
   std::vector<Task<>> tasks;
   tasks.reserve(handles.size());
   for (const AsyncOperationHandle<>& h : handles) tasks.push_back(WhenDone(h));
-  co_await skewers::WhenAll(std::move(tasks));
+  // Not a routine itself: it hands back the task of the library's when-all.
+  return skewers::WhenAll(std::move(tasks));
 }
 
 }  // namespace skewers

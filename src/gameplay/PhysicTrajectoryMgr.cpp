@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "core/Game.h"
 #include "data/Log.h"
+#include "gameplay/Food.h"
+#include "gameplay/FoodMgr.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/physics/PhysicsScene2D.h"
@@ -54,10 +57,13 @@ void KeepOnlyPhysics(GameObject& root) {
 void PhysicTrajectoryMgr::Reflect(Reflector& r) {
   MonoSingleton<PhysicTrajectoryMgr>::Reflect(r);
   r.Asset("marker", marker, "Template");
+  r.Field("target", target);
 }
 
 void PhysicTrajectoryMgr::Start() {
-  // The game's world is stepped by the game (or the engine); the preview only ever steps its own.
+  // The game's world is stepped by the game (or the engine); the preview only ever steps its own,
+  // and leaves the engine's automatic stepping as the game set it.
+  foodMgr_ = Game::GetMgr<FoodMgr>();
   mainScene_ = &Engine::Get().ActiveScene();
   PreparePhysicsScene();
 }
@@ -75,7 +81,16 @@ void PhysicTrajectoryMgr::PreparePhysicsScene() {
     Log::Error("PhysicTrajectoryMgr: the marker template \"" + marker + "\" could not be loaded; no dots are shown");
     return;
   }
-  for (Ref<GameObject>& m : markers) m = Instantiate(*dot);
+  // The dots show once they are placed: none stands at the origin before the first food.
+  for (Ref<GameObject>& m : markers) {
+    m = Instantiate(*dot);
+    if (m) m->SetActive(false);
+  }
+}
+
+void PhysicTrajectoryMgr::HideMarkers() {
+  for (Ref<GameObject>& m : markers)
+    if (GameObject* dot = m.Get()) dot->SetActive(false);
 }
 
 void PhysicTrajectoryMgr::SyncCopy(Rigidbody2D& body) {
@@ -97,6 +112,17 @@ void PhysicTrajectoryMgr::SyncCopy(Rigidbody2D& body) {
 
 void PhysicTrajectoryMgr::ShowTrajectory() {
   if (!physicsScene_) return;
+  if (FoodMgr* foods = foodMgr_.Get()) {
+    // No level, no preview: the dots of the last level do not stay over the menu.
+    if (!foods->Curlevel()) {
+      HideMarkers();
+      isOk = false;
+      return;
+    }
+    Food* food = foods->curFood.Get();
+    if (!food) return;  // thrown, the next one not yet spawned: the dots stay
+    target = food->rb ? food->rb : Ref<Rigidbody2D>(food->gameObject().GetComponent<Rigidbody2D>());
+  }
   Rigidbody2D* body = target.Get();
   if (!body) {
     isOk = false;
@@ -122,6 +148,7 @@ void PhysicTrajectoryMgr::CreateMarkers() {
     if (GameObject* dot = m.Get()) {
       const Vector2 p = copy->position();
       dot->transform().SetPosition({p.x, p.y, dot->transform().position().z});
+      if (!dot->activeSelf()) dot->SetActive(true);
     }
   }
 }

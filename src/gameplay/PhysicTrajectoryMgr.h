@@ -11,7 +11,10 @@
 // It steps only its own world. The game's world is stepped by the game alone, so a body falls
 // exactly as far with the preview in the scene as without it, and pausing slows it as it should.
 //
-// The target is the body given to ChangeTarget. The preview scene and the dots last as long as
+// The target is the food now hanging at the current rope anchor (FoodMgr::curFood): between a
+// throw and the next food there is none, and the dots stay where they were. In a scene without a
+// food supply the target is the body given to ChangeTarget (or set by the scene, as the elements
+// sandbox does). The dots are hidden until they are first placed, and while no level is loaded. The preview scene and the dots last as long as
 // the engine; the copy's renderers and behaviours are switched off (only its body and colliders
 // take part), so it is never seen, never fades and never plays a sound.
 #pragma once
@@ -23,6 +26,7 @@
 
 namespace skewers {
 
+class FoodMgr;
 class PhysicsScene2D;
 class Rigidbody2D;
 class Scene;
@@ -63,6 +67,8 @@ class PhysicTrajectoryMgr : public MonoSingleton<PhysicTrajectoryMgr> {
   void CreateMarkers();
   /// Destroys the dots.
   void ClearMarkers();
+  /// Hides the dots until they are placed again.
+  void HideMarkers();
 
   void Start() override;
   void FixedUpdate() override;
@@ -72,6 +78,7 @@ class PhysicTrajectoryMgr : public MonoSingleton<PhysicTrajectoryMgr> {
   /// Steps 2 and 3 of the preview: the copy made if needed and given the body's motion.
   void SyncCopy(Rigidbody2D& body);
 
+  Ref<FoodMgr> foodMgr_;  // taken from the registry before the first frame; none without a food supply
   Scene* mainScene_ = nullptr;
   Scene* physicsScene_ = nullptr;
   PhysicsScene2D* world_ = nullptr;

@@ -257,6 +257,7 @@ TEST_F(ConfigTableTest, TheGameTablesLoadAndAgreeWithEachOther) {
   EXPECT_GE(static_cast<int>(paths.size()), 10);
   for (const auto& level : levels) {
     EXPECT_FALSE(level->orderArr.empty());
+    EXPECT_LE(level->orderArr.size(), 3u) << level->Id() << ": at most three orders are ever shown, so more can never be won";
     EXPECT_LT(level->gravityValue, 0);
     EXPECT_GT(level->orderInterval, 0);
     for (std::int32_t position : level->orderArr)

@@ -17,6 +17,7 @@
 #include "core/QuilMono.h"
 #include "core/flow/CommonMgr.h"
 #include "data/SaverMgr.h"
+#include "gameplay/LevelMgr.h"
 #include "data/DataFixture.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/tasks/Time.h"
@@ -89,6 +90,9 @@ TEST_F(StartSceneTest, StartUpRegistersTheManagersAndLaunchesOneFrameAfterItIsIn
                        "<color=#00628E>[Test]</color>add mgr : Quil.DataMgr",
                        "<color=#00628E>[Test]</color>add mgr : Quil.GameStateMgr",
                        "<color=#00628E>[Test]</color>add mgr : Quil.SpikeMgr",
+                       "<color=#00628E>[Test]</color>add mgr : Pellow.Gameplay.LevelMgr",
+                       "<color=#00628E>[Test]</color>add mgr : Pellow.Gameplay.FoodMgr",
+                       "<color=#00628E>[Test]</color>add mgr : Pellow.Gameplay.PhysicTrajectoryMgr",
                        "<color=#00628E>[Test]</color>add mgr : Quil.UIMgr",
                    }));
 
@@ -120,6 +124,21 @@ TEST(GameProgramTest, HeadlessRunOfThreeFramesPrintsTheRegistrationTraceAndEndsC
   EXPECT_EQ(RunGame(options), 0);
   EXPECT_TRUE(log.Has("<color=#00628E>[Test]</color>add mgr : Quil.DelegateMgr"));
   EXPECT_FALSE(log.Contains("", LogLevel::Error)) << "a clean start logs no error";
+}
+
+TEST(GameProgramTest, TheRunsSeedIsWrittenToTheLogAndASetSeedIsKept) {
+  ProgramDataDir data;
+  LogCapture log;
+  CommandLine options;
+  options.headless = true;
+  options.frames = 2;
+  options.seed = 42;
+  EXPECT_EQ(RunGame(options), 0);
+  EXPECT_TRUE(log.Has("skewers: random seed 42 (from --seed)"));
+  options.seed.reset();
+  log.Clear();
+  EXPECT_EQ(RunGame(options), 0);
+  EXPECT_TRUE(log.Contains("(from the system; --seed ")) << "a seed the player can give back with --seed";
 }
 
 TEST(GameProgramTest, AMissingStartSceneIsNamedAndEndsTheRunWithAnError) {
@@ -168,6 +187,13 @@ TEST_F(StartSceneTest, AReadOnlyDataDirectoryWithASavedLevelFiveStartsAtLevelFiv
     EXPECT_EQ(common->playerDt->coin, 12);
     EXPECT_FALSE(log.Contains("New Data", LogLevel::Info));
     RunFrames(300);
+    // A start request plays the saved level: level 5 is loaded and started.
+    Game::GetMgr<DelegateMgr>()->FireAction(AllEvent::Evt_Start);
+    RunFor(2000);
+    LevelMgr* levels = Game::GetMgr<LevelMgr>();
+    ASSERT_NE(levels, nullptr);
+    EXPECT_EQ(levels->trueLevel, 5);
+    ASSERT_TRUE(levels->curLevel) << "the level is in play";
     common->playerDt->coin = 13;  // a change the game saves at once
     EXPECT_FALSE(Game::GetMgr<SaverMgr>()->Save(*common->playerDt)) << "the save says it did not reach the disk";
     RunFrames(10);

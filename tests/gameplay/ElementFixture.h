@@ -18,11 +18,8 @@ class ElementTest : public GameplayTest {
 
   /// The element template at `path` placed at `position`, turned by `rotation` degrees.
   GameObject& Place(const std::string& path, Vector2 position, float rotation = 0) {
-    auto t = Resources::Load<Template>(path);
-    EXPECT_TRUE(t) << path;
-    GameObject* go = Instantiate(*t, Vector3{position.x, position.y, 0}, rotation);
-    EXPECT_NE(go, nullptr) << path;
-    return *go;
+    auto t = Require(Resources::Load<Template>(path), "the element template " + path);
+    return *Require(Instantiate(*t, Vector3{position.x, position.y, 0}, rotation), "an instance of " + path);
   }
 
   /// A free 0.3-unit food at `position` moving at `velocity`; `gravity` scales the world's.

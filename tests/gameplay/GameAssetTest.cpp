@@ -1,7 +1,17 @@
 // The game's own skewer and food templates build cleanly and work together.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <set>
+#include <string>
+
 #include "GameplayFixture.h"
+#include "gameplay/FoodJoint.h"
+#include "gameplay/Level.h"
+#include "gameplay/LevelDesignerSO.h"
+#include "platform/storage/RecordJson.h"
+#include "platform/scene/TextAsset.h"
 #include "gameplay/SpikeHelper.h"
 #include "platform/animation/Animator.h"
 #include "platform/render/SpriteRenderer.h"
@@ -85,6 +95,44 @@ TEST_F(GameAssetTest, TheFoodFadesInWhenItAppearsAndOutWhenItDies) {
   EXPECT_FALSE(food.gameObject().activeSelf());
   EXPECT_FALSE(log.Contains("", LogLevel::Warning));
   EXPECT_FALSE(log.Contains("AnimatorController error", LogLevel::Error));
+}
+
+TEST_F(GameAssetTest, EveryLevelOfTheTablesBuildsWithSkewersAndStartRopes) {
+  auto table = Resources::Load<TextAsset>("_Configs/ResLevelCfg");
+  ASSERT_TRUE(table);
+  const nlohmann::json rows = nlohmann::json::parse(table->text())["configs"];
+  ASSERT_GE(rows.size(), 11u) << "indices 0 to startRndLevel (10) can be reached";
+  std::set<std::string> paths;
+  for (const auto& row : rows) paths.insert("levels/" + row["path"].get<std::string>());
+  for (const std::string& path : paths) {
+    GameObject& root = PlaceLevel(path);
+    Level* level = root.GetComponent<Level>();
+    ASSERT_NE(level, nullptr) << path;
+    EXPECT_FALSE(level->spikeList.empty()) << path;
+    ASSERT_FALSE(level->startList.empty()) << path;
+    for (const Ref<FoodJoint>& start : level->startList) EXPECT_FALSE(start->foodPosList.empty()) << path;
+    bool selfDestructs = false;
+    for (const auto& c : root.components()) selfDestructs |= c->GetType().simpleName == "DestroySelf";
+    EXPECT_TRUE(selfDestructs) << path << ": a level template carries DestroySelf";
+    Object::DestroyImmediate(&root);
+  }
+  EXPECT_FALSE(log.Contains("", LogLevel::Error));
+}
+
+TEST_F(GameAssetTest, TheDesignersLevelListNamesLevelsThatBuild) {
+  auto text = Resources::Load<TextAsset>("design/LevelDesigner");
+  ASSERT_TRUE(text);
+  LevelDesignerSO list;
+  std::string error;
+  ASSERT_TRUE(RecordJson::Read(text->text(), list, error)) << error;
+  ASSERT_FALSE(list.levels.empty());
+  std::vector<std::string> all = list.levels;
+  all.push_back(list.baseLevel);
+  for (const std::string& path : all) {
+    GameObject& root = PlaceLevel(path);
+    EXPECT_NE(root.GetComponent<Level>(), nullptr) << path;
+    Object::DestroyImmediate(&root);
+  }
 }
 
 }  // namespace

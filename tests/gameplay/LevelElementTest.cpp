@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "ElementFixture.h"
+#include "core/AllEvent.h"
 #include "gameplay/DiedArea.h"
 #include "gameplay/LevelEle_AreaEffector.h"
 #include "gameplay/LevelEle_Anim.h"
@@ -18,6 +19,7 @@
 #include "gameplay/LevelEle_SpeedUp.h"
 #include "gameplay/LevelEle_SpeedUpHelper.h"
 #include "gameplay/LevelEle_Trash.h"
+#include "gameplay/PhysicTrajectoryMgr.h"
 #include "platform/physics/AreaEffector2D.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/render/ParticleSystem.h"
@@ -257,6 +259,67 @@ TEST_F(LevelElementTest, AForceAreaPushesAFoodInsideItAndNotOneOutside) {
   EXPECT_NEAR(VelocityOf(pushed).y, 0, 1e-4);
   EXPECT_EQ(turned.GetComponent<LevelEle_AreaEffector>()->particle->startRotation, 90);
   EXPECT_EQ(area.GetComponent<LevelEle_AreaEffector>()->particle->startRotation, 0);
+}
+
+}  // namespace
+}  // namespace skewers::testing
+
+namespace skewers::testing {
+namespace {
+
+TEST_F(LevelElementTest, TheElementsSandboxSceneBuildsAndPlays) {
+  auto scene = Resources::Load<Template>("scenes/Elements");
+  ASSERT_TRUE(scene);
+  ASSERT_FALSE(InstantiateRoots(*scene, engine->ActiveScene()).empty());
+  RunFor(3000);
+  EXPECT_FALSE(log.Contains("Template error"));
+  EXPECT_FALSE(log.Contains("has no field"));
+  auto* preview = Engine::Get().FindObjectOfType<PhysicTrajectoryMgr>();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_TRUE(preview->isOk) << "it previews the hanging food";
+  EXPECT_LT(preview->markers[9]->transform().position().y, preview->target->position().y - 4);
+}
+
+}  // namespace
+}  // namespace skewers::testing
+
+namespace skewers::testing {
+namespace {
+
+// Foods from the gameplay fixture's food template, the level's skewer and rope, and the game's
+// own element templates placed in it.
+class ElementsInALevelTest : public GameplayTest {
+ protected:
+  GameObject& PlaceElement(const std::string& path, Vector2 position, float rotation, Transform& parent) {
+    Resources::SetAssetRoot(SKEWERS_ASSET_DIR);
+    auto t = Resources::Load<Template>(path);
+    Resources::SetAssetRoot(std::string(SKEWERS_TEST_FIXTURES) + "/gameplay");
+    EXPECT_TRUE(t) << path;
+    GameObject* go = Instantiate(*t, Vector3{position.x, position.y, 0}, rotation, &parent);
+    EXPECT_NE(go, nullptr) << path;
+    return *go;
+  }
+};
+
+TEST_F(ElementsInALevelTest, AFoodDroppedBesideTheSkewerIsTakenOntoItByAPortalPairAndABooster) {
+  GameObject& level = PlaceLevel("levels/SkewerAndAnchor");  // its skewer's tip is at (0, -0.5)
+  auto* in = PlaceElement("elements/DoublePortal", {3, 0}, 0, level.transform()).GetComponent<LevelEle_DoublePortal>();
+  auto* out = PlaceElement("elements/DoublePortal", {0, 1}, 180, level.transform()).GetComponent<LevelEle_DoublePortal>();
+  in->targetPlace = out;
+  out->targetPlace = in;
+  PlaceElement("elements/Booster", {0, 0.2f}, 0, level.transform());
+  auto landed = Count(AllEvent::SpikeFood);
+
+  Food& food = SpawnFood({3, 1.5f}, &level.transform());
+  ASSERT_TRUE(RunUntil([&] { return !food.gameObject().activeSelf(); }, 1000)) << "taken by the portal";
+  ASSERT_TRUE(RunUntil([&] { return food.gameObject().activeSelf(); }, 600)) << "out of the other end";
+  EXPECT_NEAR(food.transform().position().x, 0, 1e-4);
+  const float speedOut = food.GetComponent<Rigidbody2D>()->velocity().Length();
+  ASSERT_TRUE(RunUntil([&] { return food.GetComponent<LevelEle_SpeedUpHelper>() != nullptr; }, 500));
+  EXPECT_GT(food.GetComponent<Rigidbody2D>()->velocity().Length(), 1.8f * speedOut) << "boosted";
+  ASSERT_TRUE(RunUntil([&] { return food.isSpiked; }, 1000)) << "pierced by the skewer below";
+  EXPECT_EQ(landed->heard, 1);
+  EXPECT_EQ(SkewerOf(level).foodsInSpike.size(), 1u);
 }
 
 }  // namespace

@@ -12,6 +12,10 @@
 // The force applies from the step after the body's first contact with the trigger is reported
 // (the world knows what touches from its last step) until the step that reports the exit.
 //
+// Settings Box2D cannot take (a force or angle that is not finite, a force beyond kMaxForce, a
+// negative or non-finite drag) are refused with an error naming the object when the effector is
+// enabled, and the default is used; set from code later, they stop the effector until mended.
+//
 // Supports: world or local angle, magnitude, linear and angular drag, a layer mask, several
 // trigger colliders on the object. Does not support: force variation, force applied at the
 // collider instead of the body's centre of mass, non-trigger colliders (they are ignored).
@@ -45,6 +49,9 @@ class AreaEffector2D final : public Component {
   /// Layers whose bodies are affected, one bit per layer; -1 is all of them.
   std::int32_t colliderMask = -1;
 
+  /// The largest force magnitude taken, newtons.
+  static constexpr float kMaxForce = 1e9f;
+
   /// The force's unit direction in world space now.
   Vector2 ForceDirection() const;
 
@@ -54,6 +61,11 @@ class AreaEffector2D final : public Component {
 
  private:
   friend class PhysicsScene2D;
+
+  /// Replaces settings Box2D cannot take by the defaults, with an error for each.
+  void CheckSettings();
+  /// False while a setting is one Box2D cannot take.
+  bool SettingsUsable() const;
 
   PhysicsScene2D* world_ = nullptr;
 };

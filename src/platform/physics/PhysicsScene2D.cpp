@@ -355,7 +355,7 @@ void PhysicsScene2D::ApplyEffectors() {
   }
   std::vector<b2Body*> pushed;
   for (AreaEffector2D* e : effectors_) {
-    if (!e->enabled() || !e->gameObject().activeInHierarchy()) continue;
+    if (!e->enabled() || !e->gameObject().activeInHierarchy() || !e->SettingsUsable()) continue;
     const GameObject& self = e->gameObject();
     const Vector2 force = e->ForceDirection() * e->forceMagnitude;
     const auto mask = static_cast<LayerMask>(e->colliderMask);
@@ -426,7 +426,8 @@ struct NearestRay final : b2RayCastCallback {
 RaycastHit2D PhysicsScene2D::Raycast(Vector2 origin, Vector2 direction, float distance, LayerMask layerMask) const {
   RaycastHit2D hit;
   const float length = direction.Length();
-  if (!(length > 0) || !(distance > 0) || !std::isfinite(origin.x) || !std::isfinite(origin.y)) return hit;
+  if (!(length > 0) || !std::isfinite(length) || !(distance > 0) || !std::isfinite(origin.x) || !std::isfinite(origin.y))
+    return hit;
   distance = std::min(distance, kInfiniteDistance);
   const Vector2 end = origin + direction / length * distance;
   NearestRay ray;

@@ -170,7 +170,7 @@ void Graphics::DrawFrame() {
   recordedIndices_.clear();
   renderersDrawn_ = 0;
   drawCalls_ = 0;
-  if (camera && Engine::Current()) {
+  if (Engine::Current()) {
     struct Item {
       int layer;
       int order;
@@ -178,13 +178,17 @@ void Graphics::DrawFrame() {
       std::size_t index;
       Renderer* renderer;
     };
-    std::vector<Item> items;
+    std::vector<Item> items, onScreen;
     std::size_t index = 0;
     for (Renderer* r : Engine::Current()->FindObjectsOfType<Renderer>()) {
       ++index;
       if (!r->enabled()) continue;
-      items.push_back({SortingLayer::GetLayerValueFromName(r->sortingLayerName()), r->sortingOrder(),
-                       r->transform().position().z, index, r});
+      if (r->drawsInScreenSpace()) {
+        onScreen.push_back({0, r->sortingOrder(), 0, index, r});
+      } else if (camera) {
+        items.push_back({SortingLayer::GetLayerValueFromName(r->sortingLayerName()), r->sortingOrder(),
+                         r->transform().position().z, index, r});
+      }
     }
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
       if (a.layer != b.layer) return a.layer < b.layer;
@@ -192,11 +196,23 @@ void Graphics::DrawFrame() {
       if (a.z != b.z) return a.z > b.z;  // farther (larger z) first
       return a.index < b.index;
     });
-    RenderContext context(*this, *camera);
-    for (const Item& item : items) item.renderer->Draw(context);
-    context.Flush();
-    renderersDrawn_ = static_cast<int>(items.size());
-    drawCalls_ = context.drawCalls();
+    std::sort(onScreen.begin(), onScreen.end(), [](const Item& a, const Item& b) {
+      if (a.order != b.order) return a.order < b.order;
+      return a.index < b.index;
+    });
+    if (!items.empty()) {
+      RenderContext context(*this, *camera);
+      for (const Item& item : items) item.renderer->Draw(context);
+      context.Flush();
+      drawCalls_ += context.drawCalls();
+    }
+    if (!onScreen.empty()) {
+      RenderContext context(*this);
+      for (const Item& item : onScreen) item.renderer->Draw(context);
+      context.Flush();
+      drawCalls_ += context.drawCalls();
+    }
+    renderersDrawn_ = static_cast<int>(items.size() + onScreen.size());
   }
   if (target_) DrawRaster(bg);
   batches_.clear();  // lets go of pixels an SVG rasterised again no longer needs
@@ -307,7 +323,8 @@ SDL_Texture* Graphics::TextureFor(const Sprite& sprite, float pixelsPerUnit) {
       SDL_DestroyTexture(texture);
       texture = nullptr;
     } else {
-      argb->image = {argb->argb.data(), pixels->w, pixels->h, pixels->w};
+      // Sampled as the window's renderer samples the texture (linear, set below).
+      argb->image = {argb->argb.data(), pixels->w, pixels->h, pixels->w, true};
     }
   }
   if (!texture) {

@@ -2,8 +2,9 @@
 //
 // Each frame: clear to the main camera's background colour, collect every enabled Renderer on
 // an active object, sort them (sorting layer, order in layer, z with farther first, hierarchy
-// order) and let each draw through a RenderContext. With no camera the frame is cleared to
-// black and nothing is drawn.
+// order) and let each draw through a RenderContext. Then the renderers that draw on the screen
+// itself (screen-space canvases) draw over that, by order in layer and hierarchy order, through
+// a context in screen pixels. With no camera the frame is cleared to black and only those draw.
 //
 // Textures are made from sprites on first use and kept per sprite; a texture whose sprite is
 // gone is freed at the end of the next frame. An SVG sprite is rasterised for the pixel size it
@@ -16,14 +17,14 @@
 // is presented. Each band draws only its own rows and a pixel does not depend on the band it is
 // in, so a frame in bands is pixel-identical to one drawn in one piece. Textures for this path
 // keep their pixels as straight-alpha ARGB; the SDL texture made beside them is the handle
-// renderers hold. The raster samples the nearest texel at each pixel centre, so a headless image
-// may differ from a GPU's filtered one by up to one texel.
+// renderers hold. The raster samples them linearly, as the window's renderer does, so a headless
+// screenshot shows what a player sees.
 //
 // Without UseBands (a window on a GPU, or UseSdlRenderer) every frame goes through the SDL
 // renderer instead: SDL_RenderGeometry for triangles and SDL_RenderCopyExF for copies.
 //
 // Supports: any number of sprites, textures freed before the SDL renderer goes. Does not
-// support: several cameras, render targets, text (not yet).
+// support: several cameras, render targets. Text is drawn by the UI toolkit as one copy per glyph.
 #pragma once
 
 #include <SDL.h>

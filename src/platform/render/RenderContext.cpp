@@ -16,7 +16,7 @@ SDL_Color ToSdlColor(Color c) {
   return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
 }
 
-RenderContext::RenderContext(Graphics& graphics, const Camera& camera) : graphics_(graphics), camera_(camera) {
+RenderContext::RenderContext(Graphics& graphics, const Camera& camera) : graphics_(graphics), camera_(&camera) {
   pixelsPerUnit_ = camera.pixelsPerUnit();
   const float rad = camera.transform().rotation() * std::numbers::pi_v<float> / 180;
   cosA_ = std::cos(rad);
@@ -26,6 +26,13 @@ RenderContext::RenderContext(Graphics& graphics, const Camera& camera) : graphic
   halfH_ = Screen::height() * 0.5f;
 }
 
+RenderContext::RenderContext(Graphics& graphics) : graphics_(graphics) {
+  // The screen seen by a camera of one pixel per unit standing at its centre.
+  halfW_ = Screen::width() * 0.5f;
+  halfH_ = Screen::height() * 0.5f;
+  origin_ = {halfW_, halfH_, 0};
+}
+
 RenderContext::~RenderContext() { Flush(); }
 
 SDL_FPoint RenderContext::ToPixels(Vector3 world) const {
@@ -33,6 +40,12 @@ SDL_FPoint RenderContext::ToPixels(Vector3 world) const {
   const float lx = cosA_ * dx + sinA_ * dy;
   const float ly = -sinA_ * dx + cosA_ * dy;
   return {halfW_ + lx * pixelsPerUnit_, halfH_ - ly * pixelsPerUnit_};
+}
+
+Vector3 RenderContext::ToWorld(SDL_FPoint pixels) const {
+  const float lx = (pixels.x - halfW_) / pixelsPerUnit_;
+  const float ly = (halfH_ - pixels.y) / pixelsPerUnit_;
+  return {origin_.x + cosA_ * lx - sinA_ * ly, origin_.y + sinA_ * lx + cosA_ * ly, 0};
 }
 
 SDL_Texture* RenderContext::TextureFor(const Sprite& sprite, float pixelsPerUnit) {

@@ -9,6 +9,9 @@
 // modulation), which both SDL and the raster draw several times faster than two triangles and
 // which covers the same pixels with the same texels.
 //
+// A context for the screen itself (no camera) maps screen pixels — origin lower-left, y up — to
+// SDL's pixels; screen-space canvases draw through it.
+//
 // Valid only inside Renderer::Draw; it belongs to the graphics pass.
 #pragma once
 
@@ -34,16 +37,22 @@ struct WorldVertex {
 
 class RenderContext {
  public:
+  /// Draws through `camera`: positions are world units.
   RenderContext(Graphics& graphics, const Camera& camera);
+  /// Draws on the screen itself: positions are screen pixels (origin lower-left, y up).
+  explicit RenderContext(Graphics& graphics);
   ~RenderContext();
   RenderContext(const RenderContext&) = delete;
   RenderContext& operator=(const RenderContext&) = delete;
 
-  const Camera& camera() const { return camera_; }
-  /// Screen pixels per world unit through the camera.
+  /// The camera drawn through; null for the screen itself.
+  const Camera* camera() const { return camera_; }
+  /// Screen pixels per world unit through the camera (1 on the screen itself).
   float pixelsPerUnit() const { return pixelsPerUnit_; }
   /// A world point in SDL's pixel coordinates (origin top-left, y down).
   SDL_FPoint ToPixels(Vector3 world) const;
+  /// The world point (at z 0) that ToPixels maps to `pixels`.
+  Vector3 ToWorld(SDL_FPoint pixels) const;
 
   /// The texture for `sprite` drawn at `pixelsPerUnit` screen pixels per world unit (an SVG
   /// is rasterised for it); null when it cannot be made. Owned by the graphics pass.
@@ -67,7 +76,7 @@ class RenderContext {
   bool TryCopy(SDL_Texture* texture, const SDL_Vertex (&q)[4]);
 
   Graphics& graphics_;
-  const Camera& camera_;
+  const Camera* camera_ = nullptr;
   float pixelsPerUnit_ = 1;
   float cosA_ = 1, sinA_ = 0;
   Vector3 origin_;

@@ -2,9 +2,12 @@
 //
 // Each frame the graphics pass collects the enabled renderers on active objects, sorts them by
 // sorting layer, then order in layer, then z (larger z is farther and draws first), then
-// hierarchy order, and calls Draw on each in that order.
+// hierarchy order, and calls Draw on each in that order. Renderers that draw on the screen
+// itself (a screen-space canvas) come after all of those, in their own pass: by order in layer,
+// then hierarchy order, in screen pixels, with or without a camera.
 //
-// Supports: sorting layer by name, order in layer, the enabled flag. Does not support:
+// Supports: sorting layer by name, order in layer, the enabled flag, drawing in screen space.
+// Does not support:
 // materials, per-renderer culling (everything is drawn; SDL clips what is off screen).
 #pragma once
 
@@ -30,6 +33,9 @@ class Renderer : public Component {
 
   /// Draws this renderer's geometry into the frame. Called by the graphics pass only.
   virtual void Draw(RenderContext& context) = 0;
+  /// True for a renderer that draws on the screen itself: its "world" positions are screen
+  /// pixels (origin lower-left, y up), and it is drawn after everything the camera shows.
+  virtual bool drawsInScreenSpace() const { return false; }
 
   void Reflect(Reflector& r) override;
 

@@ -144,6 +144,82 @@ inline void BlendSpan(std::uint32_t* dst, int n, std::uint32_t m, Fetch&& fetch)
   for (; i < n; ++i) dst[i] = Blend(dst[i], white ? fetch() : Modulate(fetch(), m));
 }
 
+/// a·(256 − f) + b·f over 256 on each 8-bit channel, f from 0 to 256, two channels to a 32-bit
+/// word in 16-bit lanes (255·256 fits a lane), rounded down.
+inline std::uint32_t LerpChannels(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
+  const std::uint32_t g = 256 - f;
+  const std::uint32_t rb = (((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
+  const std::uint32_t ag = (((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+/// Where one linear sample reads: the texels x and x + 1 of the rows r0 (upper) and r1 (lower),
+/// weighed fx of the right ones and fy of the lower ones (0 to 256 of 256). Both columns and
+/// both rows are always on the image; a sample on the image's last column or row reads the one
+/// before it with a weight of 256 for the last.
+struct LinearTap {
+  const std::uint32_t* r0;
+  const std::uint32_t* r1;
+  std::int64_t x;
+  std::uint32_t fx, fy;
+};
+
+/// The sample of a tap: down the columns first, then across, each rounded down.
+inline std::uint32_t TapSample(const LinearTap& t) {
+  return LerpChannels(LerpChannels(t.r0[t.x], t.r1[t.x], t.fy), LerpChannels(t.r0[t.x + 1], t.r1[t.x + 1], t.fy), t.fx);
+}
+
+#if defined(__SSE2__)
+/// Two taps' samples at once, as TapSample computes them (the same rounding, so a pixel's colour
+/// does not depend on whether it was sampled in a group of four): the columns of each first,
+/// each tap's two texels side by side in 16-bit lanes, then across both taps in one register.
+inline __m128i TapSample2(const LinearTap& a, const LinearTap& b) {
+  // Weights spread over four 16-bit lanes by one multiply (w·0x0001000100010001 holds w four
+  // times), which costs less than shuffles.
+  constexpr std::uint64_t kFour = 0x0001000100010001ull;
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+  auto column = [&](const LinearTap& t) {
+    const __m128i up = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t.r0 + t.x)), zero);
+    const __m128i down = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t.r1 + t.x)), zero);
+    const __m128i fy = _mm_set1_epi64x(static_cast<long long>(t.fy * kFour));
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(up, _mm_sub_epi16(full, fy)), _mm_mullo_epi16(down, fy)), 8);
+  };
+  const __m128i ca = column(a), cb = column(b);  // [left, right] of each
+  const __m128i left = _mm_unpacklo_epi64(ca, cb), right = _mm_unpackhi_epi64(ca, cb);
+  const __m128i fx = _mm_set_epi64x(static_cast<long long>(b.fx * kFour), static_cast<long long>(a.fx * kFour));
+  return _mm_srli_epi16(
+      _mm_add_epi16(_mm_mullo_epi16(left, _mm_sub_epi16(full, fx)), _mm_mullo_epi16(right, fx)), 8);
+}
+#endif
+
+/// BlendSpan for `n` linear samples, the i-th read where the i-th call of `next()` says.
+template <class Next>
+inline void BlendLinearSpan(std::uint32_t* dst, int n, std::uint32_t m, Next&& next) {
+  const bool white = m == 0xFFFFFFFFu;
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i m16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(m)), zero);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; i + 4 <= n; i += 4) {
+    const LinearTap t0 = next(), t1 = next(), t2 = next(), t3 = next();
+    __m128i s = _mm_packus_epi16(TapSample2(t0, t1), TapSample2(t2, t3));
+    if (!white) s = Modulate4(s, m16);
+    const __m128i a = _mm_and_si128(s, alpha);
+    auto* out = reinterpret_cast<__m128i*>(dst + i);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alpha)) == 0xFFFF) {
+      _mm_storeu_si128(out, s);
+    } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) != 0xFFFF) {
+      _mm_storeu_si128(out, Blend4(_mm_loadu_si128(out), s));
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    const std::uint32_t t = TapSample(next());
+    dst[i] = Blend(dst[i], white ? t : Modulate(t, m));
+  }
+}
+
 /// An attribute that varies linearly over a triangle: value = c + gx·x + gy·y (pixels).
 struct Plane {
   double c = 0, gx = 0, gy = 0;
@@ -184,6 +260,58 @@ inline std::uint32_t Texel(const RasterImage& image, i64 u, i64 v) {
   const i64 x = std::clamp<i64>(u >> kTexelBits, 0, image.width - 1);
   const i64 y = std::clamp<i64>(v >> kTexelBits, 0, image.height - 1);
   return image.pixels[y * image.stride + x];
+}
+
+/// Half a texel in the 32.32 fixed point of texture coordinates: linear sampling weighs the
+/// texels whose centres surround the sample point, so it works from the point moved back by it.
+constexpr i64 kHalfTexel = i64{1} << (kTexelBits - 1);
+/// Bits of a linear sample's weights, as GPUs filter 8-bit textures.
+constexpr int kWeightBits = 8;
+
+/// The column (or row) a linear sample starts at, and the weight of the next one, for the
+/// fixed-point texel coordinate `t` (the pixel centre's) on an axis of `texels` (at least 2):
+/// clamped to the edge as a texture clamps, the last texel read as the one before weighed 256.
+inline void LinearAxis(i64 t, int texels, i64& at, std::uint32_t& weight) {
+  const i64 s = std::clamp<i64>(t - kHalfTexel, 0, static_cast<i64>(texels - 1) << kTexelBits);
+  at = s >> kTexelBits;
+  weight = static_cast<std::uint32_t>((s >> (kTexelBits - kWeightBits)) & 255);
+  if (at == texels - 1) {
+    at = texels - 2;
+    weight = 256;
+  }
+}
+
+/// The linear sample's tap at fixed-point texel coordinates (u, v) of an image at least two
+/// texels each way.
+inline LinearTap LinearTapAt(const RasterImage& im, i64 u, i64 v) {
+  LinearTap t;
+  i64 y;
+  LinearAxis(u, im.width, t.x, t.fx);
+  LinearAxis(v, im.height, y, t.fy);
+  t.r0 = im.pixels + y * im.stride;
+  t.r1 = t.r0 + im.stride;
+  return t;
+}
+
+/// The linear sample of any image at (u, v): an image one texel wide or high is sampled along
+/// its other axis only.
+inline std::uint32_t LinearTexel(const RasterImage& im, i64 u, i64 v) {
+  if (im.width >= 2 && im.height >= 2) return TapSample(LinearTapAt(im, u, v));
+  const std::uint32_t* p = im.pixels;
+  if (im.width < 2 && im.height < 2) return p[0];
+  i64 at;
+  std::uint32_t f;
+  if (im.width < 2) {  // a column: along v only
+    LinearAxis(v, im.height, at, f);
+    return LerpChannels(p[at * im.stride], p[(at + 1) * im.stride], f);
+  }
+  LinearAxis(u, im.width, at, f);
+  return LerpChannels(p[at], p[at + 1], f);
+}
+
+/// The sample of `image` at (u, v) by its filter.
+inline std::uint32_t Sample(const RasterImage& im, i64 u, i64 v) {
+  return im.linear ? LinearTexel(im, u, v) : Texel(im, u, v);
 }
 
 /// A corner in floating point, for clipping.
@@ -383,7 +511,7 @@ void SoftwareRaster::DrawInside(const RasterImage* image, const SDL_Vertex& a, c
         }
         std::uint32_t src = m;
         if (image) {
-          src = Modulate(Texel(*image, u, vv), m);
+          src = Modulate(Sample(*image, u, vv), m);
           u += du;
           vv += dv;
         }
@@ -420,6 +548,64 @@ void SoftwareRaster::DrawInside(const RasterImage* image, const SDL_Vertex& a, c
     // Texture coordinates are linear along the span: when both ends are on the image, every
     // pixel between is, and the clamp can be left out.
     const i64 n = xe - xs - 1, uEnd = u + du * n, vEnd = vv + dv * n;
+    if (im.linear) {
+      if (im.width >= 2 && im.height >= 2) {
+        // Away from the image's edges no sample needs clamping: the span is cut into the pixels
+        // near its ends, which clamp, and the run between, whose samples read their four texels
+        // straight (su and sv within [0, last texel)). Each coordinate is linear along the
+        // span, so the run is the pixels where both lie within their ranges.
+        const i64 count = xe - xs;
+        auto within = [](i64 s0, i64 ds, i64 limit, i64& first, i64& end) {
+          // pixels i in [first, end) with 0 <= s0 + i·ds < limit
+          if (ds == 0) {
+            if (s0 < 0 || s0 >= limit) end = first;
+            return;
+          }
+          i64 lo, hi;  // i in [lo, hi)
+          if (ds > 0) {
+            lo = CeilDiv(-s0, ds);
+            hi = CeilDiv(limit - s0, ds);
+          } else {
+            lo = FloorDiv(s0 - limit, -ds) + 1;
+            hi = FloorDiv(s0, -ds) + 1;
+          }
+          first = std::max(first, lo);
+          end = std::min(end, hi);
+        };
+        i64 first = 0, end = count;
+        within(u - kHalfTexel, du, static_cast<i64>(im.width - 1) << kTexelBits, first, end);
+        within(vv - kHalfTexel, dv, static_cast<i64>(im.height - 1) << kTexelBits, first, end);
+        if (first >= end) first = end = count;
+        auto clamped = [&] {
+          const LinearTap t = LinearTapAt(im, u, vv);
+          u += du;
+          vv += dv;
+          return t;
+        };
+        BlendLinearSpan(row + xs, static_cast<int>(first), color, clamped);
+        i64 su = u - kHalfTexel, sv = vv - kHalfTexel;
+        BlendLinearSpan(row + xs + first, static_cast<int>(end - first), color, [&] {
+          const std::uint32_t* r0 = im.pixels + (sv >> kTexelBits) * im.stride;
+          const LinearTap t{r0, r0 + im.stride, su >> kTexelBits,
+                            static_cast<std::uint32_t>((su >> (kTexelBits - kWeightBits)) & 255),
+                            static_cast<std::uint32_t>((sv >> (kTexelBits - kWeightBits)) & 255)};
+          su += du;
+          sv += dv;
+          return t;
+        });
+        u += du * (end - first);
+        vv += dv * (end - first);
+        BlendLinearSpan(row + xs + end, static_cast<int>(count - end), color, clamped);
+      } else {
+        BlendSpan(row + xs, xe - xs, color, [&] {
+          const std::uint32_t t = LinearTexel(im, u, vv);
+          u += du;
+          vv += dv;
+          return t;
+        });
+      }
+      return;
+    }
     const bool inside =
         std::min(u, uEnd) >= 0 && std::max(u, uEnd) <= uMax && std::min(vv, vEnd) >= 0 && std::max(vv, vEnd) <= vMax;
     if (inside) {
@@ -463,22 +649,81 @@ void SoftwareRaster::DrawCopy(const RasterImage& image, const SDL_Rect& source, 
   const double left = static_cast<double>(X0) / kSub, top = static_cast<double>(Y0) / kSub;
   const double width = static_cast<double>(X1 - X0) / kSub, height = static_cast<double>(Y1 - Y0) / kSub;
   const bool flipX = (flip & SDL_FLIP_HORIZONTAL) != 0, flipY = (flip & SDL_FLIP_VERTICAL) != 0;
-  auto texelAt = [](double centre, double start, double length, int texels, bool mirrored) {
-    const auto t = static_cast<int>(std::clamp(std::floor((centre - start) / length * texels), 0.0, texels - 1.0));
-    return mirrored ? texels - 1 - t : t;
-  };
-  columns_.resize(static_cast<std::size_t>(xe - xs));
-  for (int x = xs; x < xe; ++x)
-    columns_[static_cast<std::size_t>(x - xs)] = sx0 + texelAt(x + 0.5, left, width, sw, flipX);
   const std::uint32_t m = Pack(color);
-  const int* cols = columns_.data();
   const int n = xe - xs;
+  if (!image.linear) {
+    auto texelAt = [](double centre, double start, double length, int texels, bool mirrored) {
+      const auto t = static_cast<int>(std::clamp(std::floor((centre - start) / length * texels), 0.0, texels - 1.0));
+      return mirrored ? texels - 1 - t : t;
+    };
+    columns_.resize(static_cast<std::size_t>(n));
+    for (int x = xs; x < xe; ++x)
+      columns_[static_cast<std::size_t>(x - xs)] = sx0 + texelAt(x + 0.5, left, width, sw, flipX);
+    const int* cols = columns_.data();
+    for (int y = ys; y < ye; ++y) {
+      const std::uint32_t* src =
+          image.pixels + static_cast<std::ptrdiff_t>(sy0 + texelAt(y + 0.5, top, height, sh, flipY)) * image.stride;
+      std::uint32_t* row = pixels_ + static_cast<std::ptrdiff_t>(y) * stride_ + xs;
+      const int* col = cols;
+      BlendSpan(row, n, m, [&] { return src[*col++]; });
+    }
+    return;
+  }
+  // Linear: each pixel centre lands at a point of the source rectangle (mirrored as asked); the
+  // texels round it are weighed by its distance from their centres, neighbours clamped to the
+  // rectangle's edge. A copy at one texel a pixel on whole pixels lands on texel centres, so it
+  // takes each texel as it is — crisp text and unscaled sprites cost no filtering.
+  // The sample point of a pixel centre, in 32.32 texels of the source rectangle.
+  auto texelPoint = [](double centre, double start, double length, int texels, bool mirrored) {
+    double t = (centre - start) / length * texels;
+    if (mirrored) t = texels - t;
+    return ToFixed(t, kTexelOne);
+  };
+  if (sw < 2 || sh < 2) {
+    // A rectangle one texel wide or high: sampled point by point (rare: a hairline image).
+    RasterImage part = image;
+    part.pixels = image.pixels + static_cast<std::ptrdiff_t>(sy0) * image.stride + sx0;
+    part.width = sw;
+    part.height = sh;
+    for (int y = ys; y < ye; ++y) {
+      const i64 v = texelPoint(y + 0.5, top, height, sh, flipY);
+      std::uint32_t* row = pixels_ + static_cast<std::ptrdiff_t>(y) * stride_ + xs;
+      int x = xs;
+      BlendSpan(row, n, m, [&] { return LinearTexel(part, texelPoint(x++ + 0.5, left, width, sw, flipX), v); });
+    }
+    return;
+  }
+  taps_.resize(static_cast<std::size_t>(n));
+  bool whole = true;
+  for (int x = xs; x < xe; ++x) {
+    ColumnTap& t = taps_[static_cast<std::size_t>(x - xs)];
+    i64 at;
+    LinearAxis(texelPoint(x + 0.5, left, width, sw, flipX), sw, at, t.f);
+    t.x = sx0 + static_cast<int>(at);
+    whole = whole && (t.f == 0 || t.f == 256);
+  }
+  const ColumnTap* taps = taps_.data();
   for (int y = ys; y < ye; ++y) {
-    const std::uint32_t* src =
-        image.pixels + static_cast<std::ptrdiff_t>(sy0 + texelAt(y + 0.5, top, height, sh, flipY)) * image.stride;
+    i64 at;
+    std::uint32_t fy;
+    LinearAxis(texelPoint(y + 0.5, top, height, sh, flipY), sh, at, fy);
+    const std::uint32_t* r0 = image.pixels + static_cast<std::ptrdiff_t>(sy0 + at) * image.stride;
+    const std::uint32_t* r1 = r0 + image.stride;
     std::uint32_t* row = pixels_ + static_cast<std::ptrdiff_t>(y) * stride_ + xs;
-    const int* col = cols;
-    BlendSpan(row, n, m, [&] { return src[*col++]; });
+    const ColumnTap* tap = taps;
+    if (whole && (fy == 0 || fy == 256)) {
+      // Every sample on a texel centre: no filtering to do.
+      const std::uint32_t* src = fy ? r1 : r0;
+      BlendSpan(row, n, m, [&] {
+        const ColumnTap& t = *tap++;
+        return src[t.x + (t.f ? 1 : 0)];
+      });
+    } else {
+      BlendLinearSpan(row, n, m, [&] {
+        const ColumnTap& t = *tap++;
+        return LinearTap{r0, r1, t.x, t.f, fy};
+      });
+    }
   }
 }
 

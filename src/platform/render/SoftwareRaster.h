@@ -16,7 +16,11 @@
 // plain triangle) is multiplied by the vertex colour (interpolated across the triangle when the
 // corners differ), then dst = src·a + dst·(1 − a) and dstA = a + dstA·(1 − a), each 8-bit channel
 // rounded to nearest. Texture coordinates are interpolated linearly in screen space and sampled at
-// the pixel centre from the nearest texel, clamped to the image's edge.
+// the pixel centre as the image's filter says: the nearest texel, or — linear, as the window's
+// renderer filters its textures — the four texels round the point weighed by its distance from
+// their centres (8-bit weights, each straight-alpha channel on its own, as a GPU filters), both
+// clamped to the image's edge. A copy of one texel a pixel on whole pixels lands on texel
+// centres and so shows each texel as it is under either filter.
 //
 // Clipping: nothing outside the target's columns or the raster's rows [clipTop, clipBottom) is
 // read or written, and a pixel's colour never depends on the clip, so a frame drawn in bands (one
@@ -25,9 +29,9 @@
 // integer edge functions would overflow there.
 //
 // Supports: any number of triangles, zero-area triangles (they draw nothing), corners that are not
-// finite (the triangle is left out), images of any size up to 2^20 texels a side. Does not
-// support: blend modes other than BLEND, linear filtering, repeating textures, perspective,
-// target formats other than 32-bit ARGB (ARGB8888 or XRGB8888).
+// finite (the triangle is left out), images of any size up to 2^20 texels a side, nearest and
+// linear filtering. Does not support: blend modes other than BLEND, mipmaps, repeating
+// textures, perspective, target formats other than 32-bit ARGB (ARGB8888 or XRGB8888).
 #pragma once
 
 #include <SDL.h>
@@ -45,6 +49,8 @@ struct RasterImage {
   int width = 0;
   int height = 0;
   int stride = 0;
+  /// Sampled linearly (as a texture with SDL_ScaleModeLinear) instead of by nearest texel.
+  bool linear = false;
 };
 
 class SoftwareRaster {
@@ -84,7 +90,13 @@ class SoftwareRaster {
   std::uint32_t* pixels_;
   int width_, height_, stride_;
   int clipTop_, clipBottom_;
+  /// A linear copy's texel column and the weight of the next one (0..256) for a pixel column.
+  struct ColumnTap {
+    int x;
+    std::uint32_t f;
+  };
   std::vector<int> columns_;  // a copy's texel column for each pixel column it covers
+  std::vector<ColumnTap> taps_;
 };
 
 }  // namespace skewers

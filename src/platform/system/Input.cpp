@@ -15,9 +15,21 @@ struct InputState {
   SDL_FingerID finger = -1;
   bool fingerHeld = false;
   std::vector<KeyCode> keysDown, keysUp, keysHeld;
+  std::vector<TextInputEvent> typing;
   float pointScale = 1;
 };
 InputState& State() { return RunStatic<InputState>(); }
+
+/// Keys that edit text, which input fields receive with their repeats.
+bool IsEditingKey(KeyCode k) {
+  switch (k) {
+    case SDLK_BACKSPACE: case SDLK_DELETE: case SDLK_LEFT: case SDLK_RIGHT: case SDLK_HOME: case SDLK_END:
+    case SDLK_RETURN: case SDLK_KP_ENTER: case SDLK_ESCAPE:
+      return true;
+    default:
+      return false;
+  }
+}
 
 bool Has(const std::vector<KeyCode>& list, KeyCode k) { return std::find(list.begin(), list.end(), k) != list.end(); }
 
@@ -53,6 +65,9 @@ const std::vector<PointerEvent>& Input::pointerEvents() { return State().events;
 bool Input::GetKeyDown(KeyCode key) { return Has(State().keysDown, key); }
 bool Input::GetKeyUp(KeyCode key) { return Has(State().keysUp, key); }
 bool Input::GetKey(KeyCode key) { return Has(State().keysHeld, key); }
+const std::vector<TextInputEvent>& Input::textInput() { return State().typing; }
+void Input::StartTextInput() { SDL_StartTextInput(); }
+void Input::StopTextInput() { SDL_StopTextInput(); }
 void Input::SetPointScale(float pixelsPerPoint) { State().pointScale = pixelsPerPoint > 0 ? pixelsPerPoint : 1; }
 
 void Input::BeginFrame() {
@@ -61,6 +76,7 @@ void Input::BeginFrame() {
   s.events.clear();
   s.keysDown.clear();
   s.keysUp.clear();
+  s.typing.clear();
 }
 
 bool Input::Feed(const SDL_Event& e) {
@@ -95,7 +111,11 @@ bool Input::Feed(const SDL_Event& e) {
       s.finger = -1;
       Pointer(PointerPhase::Up, FromTouch(e.tfinger.x, e.tfinger.y), true);
       return true;
+    case SDL_TEXTINPUT:
+      s.typing.push_back({e.text.text, SDLK_UNKNOWN});
+      return true;
     case SDL_KEYDOWN:
+      if (IsEditingKey(e.key.keysym.sym)) s.typing.push_back({"", e.key.keysym.sym});
       if (e.key.repeat) return true;
       if (!Has(s.keysHeld, e.key.keysym.sym)) s.keysHeld.push_back(e.key.keysym.sym);
       s.keysDown.push_back(e.key.keysym.sym);

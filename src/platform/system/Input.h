@@ -9,14 +9,20 @@
 // "this frame" queries then hold until the next frame's Input phase. Tests inject events with
 // SDL_PushEvent (or Feed) and run a frame.
 //
+// Typing arrives as SDL text input (what the keyboard layout and input method produce, UTF-8)
+// interleaved with the editing keys (backspace, delete, arrows, home, end, return, escape; held
+// keys repeat), in the order typed, for the UI's input fields.
+//
 // Supports: one pointer (the first finger down owns it until it lifts), its press and release
 // this frame, whether it is held, its position, the pointer events of this frame in order,
-// key presses and releases by SDL key code. Does not support: multi-touch gestures, the
-// mouse's other buttons, the scroll wheel, text input.
+// key presses and releases by SDL key code, typed text and editing keys. Does not support:
+// multi-touch gestures, the mouse's other buttons, the scroll wheel, text being composed by an
+// input method (only what it commits arrives).
 #pragma once
 
 #include <SDL.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/base/Math.h"
@@ -38,6 +44,12 @@ struct PointerEvent {
   bool touch;
 };
 
+/// A piece of typing: the text typed (UTF-8), or an editing key when `text` is empty.
+struct TextInputEvent {
+  std::string text;
+  KeyCode key = SDLK_UNKNOWN;
+};
+
 class Input {
  public:
   /// True in the frame the pointer was pressed. `button` 0 is the pointer (left mouse button
@@ -57,6 +69,12 @@ class Input {
   static bool GetKeyUp(KeyCode key);
   /// True while the key is held.
   static bool GetKey(KeyCode key);
+  /// This frame's typed text and editing keys, in order (see the file comment).
+  static const std::vector<TextInputEvent>& textInput();
+  /// Asks SDL for text input (an on-screen keyboard where there is one); the UI calls it while
+  /// an input field is edited.
+  static void StartTextInput();
+  static void StopTextInput();
 
   // ---- Feeding (the window, and tests) ----
   /// Starts a new frame: forgets this frame's presses, releases and pointer events.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "PhysicsTestSupport.h"
 #include "platform/physics/AreaEffector2D.h"
@@ -129,6 +130,55 @@ TEST_F(AreaEffectorTest, OnlyBodiesOnLayersOfItsMaskArePushedEachOnceAStep) {
   const float before = VelocityOf(passes).x;
   Steps(5);
   EXPECT_EQ(VelocityOf(passes).x, before);
+}
+
+}  // namespace
+}  // namespace skewers::testing
+
+namespace skewers::testing {
+namespace {
+
+TEST_F(AreaEffectorTest, SettingsBox2DCannotTakeAreRefusedNamingTheObject) {
+  struct Case {
+    const char* what;
+    std::function<void(AreaEffector2D&)> spoil;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"a force that is not finite", [](AreaEffector2D& e) { e.forceMagnitude = std::nanf(""); }, "force magnitude"},
+      {"an absurd force", [](AreaEffector2D& e) { e.forceMagnitude = 1e30f; }, "force magnitude"},
+      {"an angle that is not finite", [](AreaEffector2D& e) { e.forceAngle = INFINITY; }, "force angle"},
+      {"a negative drag", [](AreaEffector2D& e) { e.drag = -1; }, "drag"},
+  };
+  float x = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.Clear();
+    GameObject& go = Box("Field", {x, 0}, {2, 2}, false);
+    go.GetComponent<BoxCollider2D>()->SetIsTrigger(true);
+    go.SetActive(false);
+    auto& field = go.AddComponent<AreaEffector2D>();
+    field.forceMagnitude = 2;
+    c.spoil(field);
+    go.SetActive(true);
+    EXPECT_TRUE(log.Contains(c.named, LogLevel::Error));
+    EXPECT_TRUE(log.Contains("Field", LogLevel::Error));
+    GameObject& ball = Ball("Ball", {x, 0}, 0.2f);
+    Steps(6);
+    const Vector2 v = VelocityOf(ball);
+    EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
+    EXPECT_LE(v.Length(), 2 * kStep * 5 + 1e-4f);
+    x += 10;
+  }
+  // Spoiled from code while it runs, the effector stops instead of poisoning the bodies.
+  AreaEffector2D& field = Field({50, 0});
+  field.forceMagnitude = 2;
+  GameObject& ball = Ball("Ball", {50, 0}, 0.2f);
+  Steps(3);
+  field.forceMagnitude = std::nanf("");
+  const Vector2 before = VelocityOf(ball);
+  Steps(3);
+  EXPECT_EQ(VelocityOf(ball), before);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // trigger setting leave out, and that each world answers only for its own colliders.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,24 @@ TEST_F(PhysicsQueryTest, EachWorldAnswersForItsOwnCollidersOnly) {
   std::vector<Collider2D*> found;
   EXPECT_EQ(local.OverlapCircleAll({0, 3}, 2, found), 1);
   EXPECT_EQ(local.OverlapCircleAll({0, 3}, 2, found, LayerBit(4)), 0);
+}
+
+}  // namespace
+}  // namespace skewers::testing
+
+namespace skewers::testing {
+namespace {
+
+TEST_F(PhysicsQueryTest, QueriesWithValuesThatAreNotFiniteFindNothing) {
+  const float nan = std::nanf(""), inf = INFINITY;
+  EXPECT_FALSE(Physics2D::Raycast({nan, 4}, {0, -1}));
+  EXPECT_FALSE(Physics2D::Raycast({0, 4}, {0, inf}));
+  EXPECT_FALSE(Physics2D::Raycast({0, 4}, {nan, -1}));
+  EXPECT_FALSE(Physics2D::Raycast({0, 4}, {0, -1}, nan));
+  EXPECT_EQ(NameOf(Physics2D::Raycast({0, 4}, {0, -1}, inf).collider.Get()), "High") << "an endless ray is cut, not refused";
+  EXPECT_EQ(Physics2D::OverlapPoint({inf, 2}), nullptr);
+  EXPECT_EQ(Physics2D::OverlapCircle({0, 2}, nan), nullptr);
+  EXPECT_EQ(Physics2D::OverlapCircle({0, 2}, inf), nullptr);
 }
 
 }  // namespace

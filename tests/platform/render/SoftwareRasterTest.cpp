@@ -213,6 +213,57 @@ TEST(SoftwareRasterTest, ACopyCoversTheSamePixelsWithTheSameTexelsAsItsTwoTriang
   }
 }
 
+/// `image` sampled linearly.
+Image Linear(Image image) {
+  image.view.linear = true;
+  return image;
+}
+int MaxChannelDifference(std::uint32_t a, std::uint32_t b) {
+  int d = 0;
+  for (int shift : {0, 8, 16, 24}) d = std::max(d, std::abs(Channel(a, shift) - Channel(b, shift)));
+  return d;
+}
+
+TEST(SoftwareRasterTest, LinearSamplingBlendsTheTexelsRoundEachPixelCentreAsAGpuDoes) {
+  // Two texels, black then white, stretched over 100 pixels: the centres of the texels fall on
+  // pixels 25 and 75; between them the value ramps, outside it is clamped to the edge texel.
+  Image ramp(2, 1, [](int x, int) { return x == 0 ? Argb(0, 0, 0) : Argb(255, 255, 255); });
+  ramp.view.linear = true;
+  for (bool copy : {true, false}) {
+    Target t(100, 4);
+    SoftwareRaster r = t.Raster();
+    if (copy) {
+      r.DrawCopy(ramp.view, {0, 0, 2, 1}, {0, 0, 100, 4}, SDL_FLIP_NONE, kOpaqueWhite);
+    } else {
+      r.DrawTriangle(&ramp.view, V(0, 0, 0, 0), V(100, 0, 1, 0), V(100, 4, 1, 1));
+      r.DrawTriangle(&ramp.view, V(0, 0, 0, 0), V(100, 4, 1, 1), V(0, 4, 0, 1));
+    }
+    for (int x = 0; x < 100; ++x) {
+      const double share = std::clamp((x + 0.5) / 100 * 2 - 0.5, 0.0, 1.0);
+      const int want = static_cast<int>(share * 255);
+      EXPECT_NEAR(Channel(t.At(x, 2), 0), want, 2) << (copy ? "copy" : "triangles") << " at pixel " << x;
+    }
+    EXPECT_EQ(t.At(10, 1), Argb(0, 0, 0)) << "clamped to the first texel, not blended with what lies past it";
+    EXPECT_EQ(t.At(90, 1), Argb(255, 255, 255));
+  }
+}
+
+TEST(SoftwareRasterTest, ALinearCopyAtOneTexelAPixelOnWholePixelsShowsEveryTexelAsItIs) {
+  const Image noisy(16, 16, [](int x, int y) {
+    const auto v = static_cast<std::uint32_t>((x * 7919 + y * 104729) * 2654435761u);
+    return v | 0xFF000000u;
+  });
+  const Image linear = Linear(noisy);
+  for (int flip = 0; flip < 4; ++flip) {
+    Target nearest(40, 40), filtered(40, 40);
+    nearest.Raster().DrawCopy(noisy.view, {0, 0, 16, 16}, {5, 7, 16, 16}, static_cast<SDL_RendererFlip>(flip),
+                              kOpaqueWhite);
+    filtered.Raster().DrawCopy(linear.view, {0, 0, 16, 16}, {5, 7, 16, 16}, static_cast<SDL_RendererFlip>(flip),
+                               kOpaqueWhite);
+    EXPECT_EQ(filtered.memory, nearest.memory) << "flip " << flip;
+  }
+}
+
 TEST(SoftwareRasterTest, ModulationAndBlendingFollowTheFormula) {
   // dst = texel·colour·a + dst·(1 − a) with a = texelA·colourA, and dstA = a + dstA·(1 − a).
   const struct {
@@ -320,6 +371,33 @@ TEST(SoftwareRasterTest, AFrameDrawnInBandsIsPixelIdenticalToOneDrawnInOnePiece)
   Target banded(100, 90, kSentinel);
   const int cuts[] = {0, 29, 61, 90};
   for (int band : {2, 0, 1}) {
+    SoftwareRaster r = banded.Raster(cuts[band], cuts[band + 1]);
+    DrawScene(r, art);
+  }
+  EXPECT_EQ(banded.memory, whole.memory);
+}
+
+TEST(SoftwareRasterTest, ALinearCopyMatchesItsTwoTrianglesAndBandsStayPixelIdentical) {
+  const Image art = Linear(Quarters());
+  const SDL_FRect dests[] = {{10.3f, 12.7f, 53.1f, 21.4f}, {-7.5f, 30.2f, 33.3f, 61.9f}, {4, 4, 80, 80}};
+  for (const SDL_FRect& d : dests) {
+    Target copied(90, 90, Argb(20, 20, 20)), triangles(90, 90, Argb(20, 20, 20));
+    copied.Raster().DrawCopy(art.view, {0, 0, 40, 40}, d, SDL_FLIP_NONE, kOpaqueWhite);
+    SoftwareRaster r = triangles.Raster();
+    const float x0 = d.x, y0 = d.y, x1 = x0 + d.w, y1 = y0 + d.h;
+    r.DrawTriangle(&art.view, V(x0, y0, 0, 0), V(x1, y0, 1, 0), V(x1, y1, 1, 1));
+    r.DrawTriangle(&art.view, V(x0, y0, 0, 0), V(x1, y1, 1, 1), V(x0, y1, 0, 1));
+    int worst = 0;
+    for (std::size_t i = 0; i < copied.memory.size(); ++i)
+      worst = std::max(worst, MaxChannelDifference(copied.memory[i], triangles.memory[i]));
+    EXPECT_LE(worst, 2) << "the copy's weights come from the same sample points, rounded alike";
+  }
+  Target whole(100, 90);
+  SoftwareRaster one = whole.Raster();
+  DrawScene(one, art);
+  Target banded(100, 90, kSentinel);
+  const int cuts[] = {0, 29, 61, 90};
+  for (int band : {1, 2, 0}) {
     SoftwareRaster r = banded.Raster(cuts[band], cuts[band + 1]);
     DrawScene(r, art);
   }

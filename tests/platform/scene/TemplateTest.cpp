@@ -9,6 +9,7 @@
 #include "platform/scene/Resources.h"
 #include "platform/scene/Template.h"
 #include "support/Harness.h"
+#include "support/Require.h"
 
 namespace skewers {
 namespace {
@@ -126,15 +127,11 @@ class TemplateTest : public testing::EngineTest {
   ~TemplateTest() override { Resources::SetAssetRoot({}); }
 
   std::shared_ptr<Template> Load(const std::string& path) {
-    auto t = Resources::Load<Template>(path);
-    EXPECT_TRUE(t) << path;
-    return t;
+    return testing::Require(Resources::Load<Template>(path), "the template " + path);
   }
 
   static GameObject& Child(GameObject& root, std::string_view path) {
-    Transform* t = root.transform().Find(path);
-    EXPECT_TRUE(t) << path;
-    return t->gameObject();
+    return testing::Require(root.transform().Find(path), "the child " + std::string(path))->gameObject();
   }
 
   /// Every object of the active scene, roots and descendants, inactive ones too.
