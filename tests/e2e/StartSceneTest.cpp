@@ -23,6 +23,7 @@
 #include "platform/tasks/Time.h"
 #include "support/Harness.h"
 #include "support/ReadOnlyDir.h"
+#include "ui/UIMgr.h"
 
 namespace skewers {
 namespace {
@@ -89,6 +90,7 @@ TEST_F(StartSceneTest, StartUpRegistersTheManagersAndLaunchesOneFrameAfterItIsIn
                        "<color=#00628E>[Test]</color>add mgr : Quil.DataMgr",
                        "<color=#00628E>[Test]</color>add mgr : Quil.GameStateMgr",
                        "<color=#00628E>[Test]</color>add mgr : Quil.SpikeMgr",
+                       "<color=#00628E>[Test]</color>add mgr : Quil.UIMgr",
                        "<color=#00628E>[Test]</color>add mgr : Pellow.Gameplay.LevelMgr",
                        "<color=#00628E>[Test]</color>add mgr : Pellow.Gameplay.FoodMgr",
                        "<color=#00628E>[Test]</color>add mgr : Pellow.Gameplay.PhysicTrajectoryMgr",
@@ -97,6 +99,20 @@ TEST_F(StartSceneTest, StartUpRegistersTheManagersAndLaunchesOneFrameAfterItIsIn
   auto& watcher = GameObject::Create("watcher").AddComponent<LaunchWatcher>();
   RunFrames(3);
   EXPECT_EQ(watcher.heardAt, std::vector<std::int64_t>{1}) << "fired once, in the first frame";
+}
+
+TEST_F(StartSceneTest, TheWindowManagerHasItsFourLayerRootsWithTheParkingRootHidden) {
+  ASSERT_NE(SceneLoader::LoadScene("scenes/Start"), nullptr);
+  UIMgr* ui = Game::GetMgr<UIMgr>();
+  ASSERT_NE(ui, nullptr);
+  EXPECT_EQ(ui->resPath, "UI");
+  ASSERT_EQ(ui->layersList.size(), 4u);
+  const std::vector<std::string> names{"Hiden", "Still", "Dynamic", "Pop"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    ASSERT_TRUE(ui->layersList[i]) << names[i];
+    EXPECT_EQ(ui->layersList[i]->name(), names[i]);
+    EXPECT_EQ(ui->layersList[i]->activeSelf(), i != 0) << names[i];
+  }
 }
 
 TEST(GameProgramTest, HeadlessRunOfThreeFramesPrintsTheRegistrationTraceAndEndsCleanly) {
