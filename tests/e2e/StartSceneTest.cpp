@@ -90,10 +90,10 @@ TEST_F(StartSceneTest, StartUpRegistersTheManagersAndLaunchesOneFrameAfterItIsIn
                        "<color=#00628E>[Test]</color>add mgr : Quil.DataMgr",
                        "<color=#00628E>[Test]</color>add mgr : Quil.GameStateMgr",
                        "<color=#00628E>[Test]</color>add mgr : Quil.SpikeMgr",
+                       "<color=#00628E>[Test]</color>add mgr : Quil.UIMgr",
                        "<color=#00628E>[Test]</color>add mgr : Pellow.Gameplay.LevelMgr",
                        "<color=#00628E>[Test]</color>add mgr : Pellow.Gameplay.FoodMgr",
                        "<color=#00628E>[Test]</color>add mgr : Pellow.Gameplay.PhysicTrajectoryMgr",
-                       "<color=#00628E>[Test]</color>add mgr : Quil.UIMgr",
                    }));
 
   auto& watcher = GameObject::Create("watcher").AddComponent<LaunchWatcher>();
