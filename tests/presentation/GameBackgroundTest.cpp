@@ -73,6 +73,17 @@ TEST_F(BackgroundTest, TheGameLaunchesOnTheMenuBeachWithItsLogo) {
             bg->gameStartAnim->gameObject().GetComponentInChildren<SpriteRenderer>()->sortingOrder())
       << "the beach hides the play field's props";
   EXPECT_FALSE(log.Contains("Animator on", LogLevel::Warning)) << "every animator finds its states and objects";
+
+  // The launch event brings the beach back at once, without a curtain, from wherever it is.
+  bg->ShowPlayField();
+  bg->gameStartAnim->Play(GameBackground::kPropsIn);
+  ASSERT_FALSE(MenuShown());
+  bus->FireAction(AllEvent::Evt_GameActive);
+  EXPECT_TRUE(MenuShown());
+  EXPECT_FALSE(FieldShown());
+  EXPECT_TRUE(Props(GameBackground::kPropsOut));
+  RunFrames(1);
+  EXPECT_FALSE(CurtainUp());
 }
 
 TEST_F(BackgroundTest, OpeningTheInGameScreenSwitchesToTheLevelsPictureBehindTheCurtain) {
