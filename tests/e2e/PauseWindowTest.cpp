@@ -81,6 +81,7 @@ class PauseWindowTest : public testing::EngineTest {
   }
 
   static constexpr int kContinueY = 480 + 15, kHomeY = 480 - 97;  // the buttons' centres
+  static constexpr int kBesideX = 30, kBesideY = 60;                 // below the panel's left corner
 
   testing::DataTempDir dataDir{"pause"};
   std::unique_ptr<Window> window;
@@ -89,9 +90,11 @@ class PauseWindowTest : public testing::EngineTest {
 };
 
 TEST_F(PauseWindowTest, ItIsDrawnOverTheDimmedGameWhereItsTemplatePlacesIt) {
+  const testing::Rgba before = At(kBesideX, kBesideY);
   OpenPause();
-  const testing::Rgba dim = At(20, 20), green = At(170, kContinueY), orange = At(170, kHomeY);
-  EXPECT_LT(dim.r, 140) << "the screen around the panel is dimmed: " << dim;
+  const testing::Rgba dim = At(kBesideX, kBesideY), green = At(170, kContinueY), orange = At(170, kHomeY);
+  EXPECT_LT(dim.r + dim.g + dim.b, (before.r + before.g + before.b) * 6 / 10)
+      << "the screen beside the panel is dimmed: " << before << " -> " << dim;
   EXPECT_GT(green.g, green.r + 40) << green;
   EXPECT_GT(green.g, green.b + 40) << green;
   EXPECT_GT(orange.r, orange.b + 80) << orange;
@@ -108,6 +111,7 @@ TEST_F(PauseWindowTest, ContinueClosesTheWindowAndResumesButNotWhileItPopsIn) {
   Listener listener;
   std::vector<std::string> heard;
   bus->SubAcion(&listener, [&] { heard.push_back(std::string(AllEvent::Evt_GoOn)); }, AllEvent::Evt_GoOn);
+  const testing::Rgba before = At(kBesideX, kBesideY);
   ui->CreateMain("暂停");
   RunFrames(2);
   Tap(270, kContinueY);
@@ -118,7 +122,7 @@ TEST_F(PauseWindowTest, ContinueClosesTheWindowAndResumesButNotWhileItPopsIn) {
   EXPECT_EQ(heard, std::vector<std::string>{std::string(AllEvent::Evt_GoOn)});
   RunFor(300);
   EXPECT_EQ(ui->Get("暂停")->currentLayer, EWindowLayer::Hiden);
-  EXPECT_GT(At(20, 20).r, 200) << "the game is no longer dimmed";
+  EXPECT_TRUE(At(kBesideX, kBesideY).Near(before, 12)) << "the game is no longer dimmed";
 }
 
 TEST_F(PauseWindowTest, HomeClosesTheWindowAndAsksForTheMainMenu) {
