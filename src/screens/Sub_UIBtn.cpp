@@ -2,11 +2,14 @@
 
 #include <functional>
 
+#include <utility>
+
 #include "core/DelegateMgr.h"
 #include "core/Game.h"
 #include "data/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflect.h"
+#include "screens/PopUpMessage.h"
 #include "ui/UIMgr.h"
 
 namespace skewers {
@@ -65,11 +68,7 @@ void Sub_UIBtn::关闭面板(const std::string& t) {
   if (UIMgr* ui = Game::GetMgr<UIMgr>()) ui->Close(t, false);
 }
 
-Task<> Sub_UIBtn::弹窗信息(std::string t) {
-  if (UIMgr* ui = Game::GetMgr<UIMgr>()) ui->CreateMain("弹窗");
-  co_await NextFrame();
-  if (DelegateMgr* bus = Game::GetMgr<DelegateMgr>()) bus->Fire<std::string>(t, "弹窗信息");
-}
+Task<> Sub_UIBtn::弹窗信息(std::string t) { return ShowPopUpMessage(*this, std::move(t)); }
 
 void Sub_UIBtn::UI组件事件(const std::string& k) {
   if (k.empty()) {

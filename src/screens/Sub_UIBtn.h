@@ -8,7 +8,8 @@
 //   0 创建面板     open the window of that type string
 //   1 关闭面板     close the window of that type string
 //   2 弹窗信息     open the pop-up window "弹窗" and, one frame later, send it the text
-//                 (the typed event String_弹窗信息)
+//                 (the typed event String_弹窗信息); a pop-up still loading gets it once it
+//                 has been made (PopUpMessage)
 //   3 UI组件事件   fire the text as an event key: typed with the scene object of the object's
 //                 toggle, button and slider (those present), then without payload
 //   4 全局事件     the same as 3
@@ -58,7 +59,7 @@ class Sub_UIBtn : public QuilMono {
   /// Closes the window `t`; an empty `t` logs t + " 为空" at error level.
   void 关闭面板(const std::string& t);
   /// Opens "弹窗", waits one frame and fires `t` under the key "弹窗信息" (a pop-up whose
-  /// template is still loading then misses it).
+  /// template is still loading gets it once it has been made: PopUpMessage).
   Task<> 弹窗信息(std::string t);
   /// Fires `k` with each present control's scene object, then without payload, and logs
   /// "发射事件 :  " + k at test level; an empty `k` logs k + " 为空" at error level.

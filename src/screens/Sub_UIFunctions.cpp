@@ -1,9 +1,12 @@
 #include "screens/Sub_UIFunctions.h"
 
+#include <utility>
+
 #include "core/DelegateMgr.h"
 #include "core/Game.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflect.h"
+#include "screens/PopUpMessage.h"
 #include "ui/UIMgr.h"
 
 namespace skewers {
@@ -34,11 +37,7 @@ void Sub_UIFunctions::关闭面板(const std::string& type) {
   if (UIMgr* ui = Game::GetMgr<UIMgr>()) ui->Close(type, false);
 }
 
-Task<> Sub_UIFunctions::弹窗信息(std::string text) {
-  if (UIMgr* ui = Game::GetMgr<UIMgr>()) ui->CreateMain("弹窗");
-  co_await NextFrame();
-  if (DelegateMgr* bus = Game::GetMgr<DelegateMgr>()) bus->Fire<std::string>(text, "弹窗信息");
-}
+Task<> Sub_UIFunctions::弹窗信息(std::string text) { return ShowPopUpMessage(*this, std::move(text)); }
 
 void Sub_UIFunctions::播放动画(const std::string& trigger) {
   if (!anim) anim = GetComponent<Animator>();

@@ -7,7 +7,8 @@
 // Operations, each taking one text:
 //   "创建面板"(type)   opens the window `type`
 //   "关闭面板"(type)   closes the window `type`
-//   "弹窗信息"(text)   opens the pop-up window "弹窗" and one frame later sends it `text`
+//   "弹窗信息"(text)   opens the pop-up window "弹窗" and one frame later sends it `text` (later,
+//                     once it is made, when its template is still loading: PopUpMessage)
 //   "播放动画"(name)   sets the trigger `name` of the animator (`anim`, else the object's own)
 //   "UI组件事件"(key)  fires `key` with the scene object of each of the object's toggle, button
 //                     and slider (those present); unlike Sub_UIBtn it fires nothing without a

@@ -3,5 +3,6 @@
 namespace skewers::testing {
 
 SKEWERS_REGISTER_COMPONENT(OpRecorder);
+SKEWERS_REGISTER_COMPONENT(PopTextSub);
 
 }  // namespace skewers::testing

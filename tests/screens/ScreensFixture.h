@@ -27,6 +27,20 @@ namespace skewers::testing {
 /// A subscriber or target that is not an engine object.
 struct Listener : IDelegate {};
 
+/// A pop-up's screen as the game's would be: subscribes to the pop-up text before its first
+/// frame and writes "弹窗 heard <text>" to the test's trace.
+class PopTextSub : public UISub {
+  SKEWERS_TYPE(PopTextSub, UISub, "Tests.PopTextSub")
+
+ public:
+  void Start() override {
+    if (DelegateMgr* bus = Game::GetMgr<DelegateMgr>())
+      bus->Sub<std::string>(this, [](const std::string& text) {
+        if (UiTrace()) UiTrace()->push_back("弹窗 heard " + text);
+      }, "弹窗信息");
+  }
+};
+
 /// A component with one named operation, "记下", that writes its argument's text form to the
 /// test's trace (UiTrace) as "记下 <argument>".
 class OpRecorder : public QuilMono {

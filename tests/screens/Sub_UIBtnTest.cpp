@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "ScreensFixture.h"
+#include "platform/scene/Resources.h"
 #include "platform/tasks/Time.h"
 
 namespace skewers {
@@ -99,6 +101,38 @@ TEST_F(Sub_UIBtnTest, ThePopUpActionOpensThePopUpFirstAndSendsItTheTextAFrameLat
   EXPECT_TRUE(heard.empty());
   RunFrames(1);
   EXPECT_EQ(heard, (Lines{"金币不足 in frame " + std::to_string(tapFrame + 1) + ", shown"}));
+}
+
+TEST_F(Sub_UIBtnTest, APopUpStillLoadingGetsTheTextOnceItIsMade) {
+  Resources::SetAssetRoot(std::string(SKEWERS_TEST_FIXTURES) + "/screens");  // UI/弹窗 is a template
+  MakeButtonWindow("游戏内", {"金币不足"}, {EType::弹窗信息});
+  RunFrames(2);
+  TakeTrace();
+
+  Tap(100, 120);
+  RunFrames(3);
+  const Lines heard = TakeTrace();
+  EXPECT_NE(std::find(heard.begin(), heard.end(), "弹窗 heard 金币不足"), heard.end())
+      << "the first pop-up shows its text: " << ::testing::PrintToString(heard);
+  ASSERT_NE(mgr->Get("弹窗"), nullptr);
+
+  Tap(100, 120);  // loaded now: the text goes out one frame after the tap
+  EXPECT_TRUE(trace.empty() || trace == (Lines{"弹窗.OnShowed"}));
+  RunFrames(1);
+  EXPECT_EQ(trace.back(), "弹窗 heard 金币不足");
+}
+
+TEST_F(Sub_UIBtnTest, APopUpThatCannotBeMadeIsReportedOnceAndSendsNothing) {
+  Resources::SetAssetRoot(std::string(SKEWERS_TEST_FIXTURES) + "/gameplay");  // no UI/弹窗 there
+  MakeButtonWindow("游戏内", {"金币不足"}, {EType::弹窗信息});
+  RunFrames(2);
+  Listener listener;
+  int heard = 0;
+  bus->Sub<std::string>(&listener, [&](const std::string&) { ++heard; }, "弹窗信息");
+  Tap(100, 120);
+  RunFrames(3);
+  EXPECT_EQ(log.Count("UnobservedTaskException: 弹窗 UI 错误: ResLoader: no template at 'UI/弹窗'"), 1);
+  EXPECT_EQ(heard, 0);
 }
 
 TEST_F(Sub_UIBtnTest, EmptyTextsAreRefusedAndNothingHappens) {
