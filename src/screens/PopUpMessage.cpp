@@ -22,12 +22,15 @@ Task<> ShowPopUpMessage(Component& /*owner*/, std::string text) {
   co_await NextFrame();
   // A pop-up that is still loading, or was made so recently that its first frame has not come,
   // would miss the text: its screen listens from its first frame on.
+  // The wait is a named local: GCC 12 destroys a predicate made inside the co_await expression
+  // once too often.
   int waited = 0;
-  co_await WaitUntil([&] {
+  WaitUntil popUpReady([&] {
     const UIMain* pop = ui ? ui->Get(kPopUp) : nullptr;
     if (pop) return pop->startCalled() || ++waited > kMaxWaitFrames;
     return opening.IsCompleted() || ++waited > kMaxWaitFrames;  // no pop-up is coming
   });
+  co_await popUpReady;
   if (opening.IsFaulted()) std::rethrow_exception(opening.Exception());
   if (DelegateMgr* bus = Game::GetMgr<DelegateMgr>()) bus->Fire<std::string>(text, "弹窗信息");
 }
