@@ -3,8 +3,12 @@
 namespace skewers {
 namespace {
 
+// The awaiter is a named local: GCC 12 destroys a lambda temporary inside a co_await expression
+// twice, and a lambda holding a copy of the handle then releases the handle's shared state once
+// too often (AddressSanitizer reports the state used after it was freed).
 Task<> WhenDone(AsyncOperationHandle<> handle) {
-  co_await WaitUntil([handle] { return handle.IsDone() || !handle.IsValid(); });
+  WaitUntil done(std::function<bool()>([handle] { return handle.IsDone() || !handle.IsValid(); }));
+  co_await done;
 }
 
 }  // namespace
