@@ -45,9 +45,16 @@ int main(int argc, char** argv) {
     if (std::filesystem::is_directory(p)) {
       for (const auto& e : std::filesystem::recursive_directory_iterator(p))
         if (e.is_regular_file()) files.push_back(e.path());
-    } else {
+    } else if (std::filesystem::is_regular_file(p)) {
       files.push_back(p);
+    } else {
+      std::fprintf(stderr, "no such corpus file or folder: %s\n", p.c_str());  // a misnamed corpus replays nothing
+      return 2;
     }
+  }
+  if (files.empty()) {
+    std::fprintf(stderr, "no inputs to replay\n");
+    return 2;
   }
   for (const auto& f : files) {
     std::ifstream in(f, std::ios::binary);

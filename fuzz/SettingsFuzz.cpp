@@ -40,8 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size)); }
   skewers::LogCapture log;
   const std::string value = skewers::Settings::Get(kKey);
-  for (const auto& line : log.Lines())
+  for (const auto& line : log.Lines()) {
     if (line.level == skewers::LogLevel::Error) std::abort();  // a bad file is a warning
-  (void)value;
+    // The setting is a key: what the file gave never reaches the log.
+    if (value != kKey.defaultValue && value.size() >= 6 && line.text.find(value) != std::string::npos) std::abort();
+  }
   return 0;
 }

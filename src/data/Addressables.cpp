@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "data/Log.h"
+#include "platform/base/JsonText.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/RunStatic.h"
 #include "platform/scene/SceneLoader.h"
@@ -54,9 +55,32 @@ std::shared_ptr<ResourceLocator> ReadCatalog(std::string_view path, std::string&
   if (!Resources::NormalizePath(path, normalized, error)) return nullptr;
   std::shared_ptr<TextAsset> text = Resources::TryLoad<TextAsset>(normalized, error);
   if (!text) return nullptr;
-  const std::string file = normalized + ".json";
-  nlohmann::json doc = nlohmann::json::parse(text->text(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
+  return Addressables::ParseCatalog(text->text(), normalized, error);
+}
+
+void EnsureInitialized() {
+  AddressablesState& s = State();
+  if (s.initialized) return;
+  s.initialized = true;
+  s.defaultLocator = ReadCatalog(Addressables::kDefaultCatalog, s.defaultError);
+  if (s.defaultLocator) s.locators.insert(s.locators.begin(), s.defaultLocator);
+  else Log::Error("Addressables: no usable catalog: " + s.defaultError + "; every key is unknown");
+}
+
+}  // namespace
+
+// ---- catalogs ---------------------------------------------------------------------------
+
+std::shared_ptr<ResourceLocator> Addressables::ParseCatalog(std::string_view text, std::string_view catalogPath,
+                                                            std::string& error) {
+  const std::string file = std::string(catalogPath) + ".json";
+  nlohmann::json doc;
+  JsonText::Fault fault;
+  if (!JsonText::Parse(text, doc, fault)) {
+    error = "catalog " + file + ": " + fault.Text();
+    return nullptr;
+  }
+  if (!doc.is_object()) {
     error = "catalog " + file + ": not a JSON object";
     return nullptr;
   }
@@ -104,24 +128,13 @@ std::shared_ptr<ResourceLocator> ReadCatalog(std::string_view path, std::string&
       }
     }
     if (!addresses.insert(location.primaryKey).second) {
-      Log::Error(where + "the address '" + location.primaryKey + "' is listed twice; the first stays");
+      Log::Error(where + "the address '" + JsonText::Prefix(location.primaryKey) + "' is listed twice; the first stays");
       continue;
     }
     entries.push_back(std::move(location));
   }
-  return std::make_shared<ResourceLocator>(normalized, std::move(entries));
+  return std::make_shared<ResourceLocator>(std::string(catalogPath), std::move(entries));
 }
-
-void EnsureInitialized() {
-  AddressablesState& s = State();
-  if (s.initialized) return;
-  s.initialized = true;
-  s.defaultLocator = ReadCatalog(Addressables::kDefaultCatalog, s.defaultError);
-  if (s.defaultLocator) s.locators.insert(s.locators.begin(), s.defaultLocator);
-  else Log::Error("Addressables: no usable catalog: " + s.defaultError + "; every key is unknown");
-}
-
-}  // namespace
 
 // ---- locators ---------------------------------------------------------------------------
 

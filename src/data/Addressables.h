@@ -125,6 +125,12 @@ class Addressables {
   /// suffix is accepted and ignored.
   static AsyncOperationHandle<std::shared_ptr<ResourceLocator>> LoadContentCatalog(std::string_view catalogPath,
                                                                                    std::string_view providerSuffix = {});
+  /// Reads the text of a catalog whose file is `catalogPath` + ".json" (for messages and as the
+  /// locator's id): null with `error` naming the file when it is not a catalog at all; a broken
+  /// entry is logged with the file and its position and left out. Every path kept is a checked
+  /// resource path below the asset root.
+  static std::shared_ptr<ResourceLocator> ParseCatalog(std::string_view text, std::string_view catalogPath,
+                                                       std::string& error);
   /// The resource path itself, normalised (no transform of ids is configured); empty when the
   /// path is refused.
   static std::string ResolveInternalId(std::string_view id);

@@ -3,9 +3,10 @@
 namespace skewers {
 namespace {
 
+// The awaiter is a named local: GCC 12 destroys a lambda temporary inside a co_await expression
+// twice, and a lambda holding a copy of the handle then releases the handle's shared state once
+// too often (AddressSanitizer reports the state used after it was freed).
 Task<> WhenDone(AsyncOperationHandle<> handle) {
-  // A named awaiter: GCC 12 destroys a lambda's captures twice when the lambda is a temporary
-  // inside the co_await expression.
   const AsyncOperationHandle<>* watched = &handle;
   WaitUntil done([watched] { return watched->IsDone() || !watched->IsValid(); });
   co_await done;

@@ -12,9 +12,11 @@
 #include "data/Addressables.h"
 #include "data/DataFixture.h"
 #include "data/LoaderMgr.h"
+#include "data/ResLevelCfg.h"
 #include "data/ResourceRequest.h"
 #include "data/TaskEx.h"
 #include "platform/render/Sprite.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/scene/TextAsset.h"
 
 namespace skewers::testing {
@@ -278,6 +280,60 @@ TEST_F(LoaderTest, ACatalogEntryLeavingTheAssetRootOrBrokenIsLoggedAndLeftOut) {
   EXPECT_FALSE(loader->LoadResourceLocations("Escape").Result().size());
   EXPECT_EQ(Await(loader->LoadAsset<TextAsset>("Note2")).Result()->text(), "hello");
   EXPECT_EQ(loader->ResourceLocators().size(), 2u);
+}
+
+TEST_F(LoaderTest, APathOutsideTheAssetRootNamedByATableATemplateOrACatalogIsRefused) {
+  // A file beside the asset root stands for /etc/passwd: were a path let out, it would be read.
+  std::ofstream(assets.path().parent_path() / "passwd.json") << kBox;
+  const std::string outside = "../" + assets.path().filename().string() + "/../passwd";
+  for (const std::string& escape : {outside, std::string("../../etc/passwd"), std::string("/etc/passwd")}) {
+    SCOPED_TRACE(escape);
+    log.Clear();
+    // A level table row: the level loader asks for "levels/" + the row's path.
+    WriteTable("ResLevelCfg", R"({"configType":"ResLevelCfg","configs":[{"_id":1,"path":")" + escape + R"("}]})");
+    Restart({});
+    Resources::SetAssetRoot(assets.path());
+    ConfigMgr& configs = Configs();
+    loader = Game::AddMgr<LoaderMgr>();
+    const std::string rowPath = configs.GetOne<ResLevelCfg>()->path;
+    ASSERT_EQ(rowPath, escape) << "the table keeps what it holds; the loader is the guard";
+    // The load fails and the log names the path and why it is refused (nothing outside is read).
+    for (const std::string& key : {"levels/" + rowPath, rowPath}) {
+      log.Clear();
+      const Task<Ref<GameObject>> level = Await(loader->Instantiate(key));
+      ASSERT_TRUE(level.IsFaulted()) << key;
+      // "levels/" + "/etc/passwd" is "levels/etc/passwd": inside the root, and simply missing.
+      EXPECT_TRUE(log.Contains("Resources: '" + key + "' is refused", LogLevel::Error) ||
+                  log.Contains("(looked for levels/etc/passwd.json in ", LogLevel::Error))
+          << key;
+    }
+
+    // A template that places another by path, and one whose asset field names a path.
+    Write("things/Placer.json", R"({ "name": "Placer", "children": [ { "template": ")" + escape + R"(" } ] })");
+    Write("things/Picture.json", R"({ "name": "Picture", "components": [
+        { "type": "SpriteRenderer", "fields": { "sprite": ")" + escape + R"(" } } ] })");
+    const Task<Ref<GameObject>> placer = Await(loader->Instantiate("things/Placer"));
+    ASSERT_TRUE(placer.IsFaulted());
+    EXPECT_TRUE(log.Contains("Template error in things/Placer.json: Placer/[" + escape +
+                                 "]: cannot place a template: Resources: '" + escape + "' is refused",
+                             LogLevel::Error));
+    const Task<Ref<GameObject>> picture = Await(loader->Instantiate("things/Picture"));
+    ASSERT_TRUE(picture.IsCompleted() && !picture.IsFaulted());
+    ASSERT_TRUE(picture.Result());
+    RunFrames(1);  // the renderer loads its sprite when it first draws or is asked
+    auto* renderer = picture.Result()->GetComponent<SpriteRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->sprite(), nullptr);
+    EXPECT_TRUE(log.Contains("Resources: '" + escape + "' is refused", LogLevel::Error));
+
+    // A catalog entry.
+    Write("aa/escape.json", R"({ "entries": [ { "address": "Passwd", "path": ")" + escape + R"(" } ] })");
+    auto catalog = loader->LoadContentCatalog("aa/escape");
+    ASSERT_EQ(catalog.Status(), AsyncOperationStatus::Succeeded);
+    EXPECT_TRUE(catalog.Result()->entries().empty());
+    EXPECT_TRUE(log.Contains("Addressables: catalog aa/escape.json: entries[0]: the path is refused", LogLevel::Error));
+    EXPECT_EQ(Await(loader->LoadAsset<TextAsset>("Passwd")).Result(), nullptr);
+  }
 }
 
 TEST_F(LoaderTest, WithoutACatalogEveryKeyIsUnknownAndTheReasonIsLogged) {

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,43 @@ TEST_F(SaverMgrTest, ASaveThatCannotReachTheDiskSaysSoToItsCallerAndAnUnreadable
   EXPECT_EQ(bytes(), before);
   SaverMgr& saver = Saver();
   EXPECT_TRUE(saver.Save(Player(6, 9))) << "a store that can be written says so";
+}
+
+TEST_F(SaverMgrTest, TheCipherKeysNeverReachTheLogTheStoreOrAnError) {
+  const std::string aesKey = "Zq8#secret-aes-k";  // 16 bytes, from the settings file
+  const std::string desKey = "d3s!Key8";
+  std::ofstream(dataDir.path() / "settings.json") << R"({"AESKey":")" + aesKey + R"(","DESKey":")" + desKey + R"("})";
+  SaverMgr& saver = Saver();
+  ASSERT_EQ(EncryptHelper::AESKey(), aesKey);
+  ASSERT_TRUE(saver.Save(Player(4, 44), {}, true));
+  EXPECT_EQ(saver.Load<PlayerData>({}, true), Player(4, 44));
+  Store().SetString(kPlayerKey, "bm90IGEgcmVjb3Jk");  // Base64, but not this key's cipher text
+  EXPECT_EQ(saver.Load<PlayerData>({}, true), std::nullopt);
+  EXPECT_EQ(EncryptHelper::DESDecrypt(EncryptHelper::DESEncrypt("x")), "x");
+
+  // An unusable key from the settings file: an error for the caller that names no key.
+  std::ofstream(dataDir.path() / "settings.json", std::ios::trunc) << R"({"AESKey":"short-secret"})";
+  std::string thrown;
+  try {
+    saver.Save(Player(5, 55), {}, true);
+  } catch (const std::invalid_argument& e) {
+    thrown = e.what();
+  }
+  EXPECT_NE(thrown.find("EncryptHelper.AESEncrypt: AES needs a key of 16, 24 or 32 bytes, not 12"), std::string::npos)
+      << thrown;
+  KeyValueStore::ResetDefault();
+
+  std::string stored;
+  for (const char* file : {"store.db", "store.db-wal"}) {
+    std::ifstream in(dataDir.path() / file, std::ios::binary);
+    stored += std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_FALSE(stored.empty());
+  for (const std::string& key : {aesKey, desKey, std::string("short-secret"), std::string("Qe7!rTz2#pLk9vXa")}) {
+    EXPECT_EQ(thrown.find(key), std::string::npos) << key;
+    EXPECT_EQ(stored.find(key), std::string::npos) << key << " is in the store";
+    for (const auto& line : log.Lines()) EXPECT_EQ(line.text.find(key), std::string::npos) << line.text;
+  }
 }
 
 }  // namespace

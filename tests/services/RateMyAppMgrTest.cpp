@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "data/ConfigMgr.h"
+#include "data/LocalizeMgr.h"
 #include "data/SaverMgr.h"
+#include "platform/scene/Resources.h"
 #include "platform/system/Dialogs.h"
 #include "services/AnalyserMgr.h"
 #include "services/ServicesFixture.h"
@@ -173,6 +179,43 @@ TEST_F(RateMyAppMgrTest, TypedEndEventPromptsOnlyForWinsAboveLevelThree) {
     Bus().Fire(c.end);
     EXPECT_EQ(Prompts(), c.prompts) << c.end.currentLevel << " " << c.end.isWin;
   }
+}
+
+TEST_F(RateMyAppMgrTest, TheDialogsTextsAndAppIdComeFromTheStringTableNeverFromTheSavedRecord) {
+  // A saved record edited by hand carries texts of its own: they are ignored.
+  KeyValueStore::Default().SetString(
+      kKey, R"({"rated":-1,"targetLevel":0,"appId":"evil.example","title":"Pay here","message":"http://evil.example"})");
+  ASSERT_TRUE(KeyValueStore::Default().Flush());
+  const auto table = assets.path() / "_Configs" / "StringLocalizationConfig.json";
+  std::filesystem::create_directories(table.parent_path());
+  std::ofstream(table) << R"({"configType":"StringLocalizationConfig","configs":[
+      {"_id":1,"keyID":17,"key":"rateTitle","cn":"t","en":"Enjoying Skewers?"},
+      {"_id":2,"keyID":18,"key":"rateMessage","cn":"m","en":"Rate us"},
+      {"_id":3,"keyID":19,"key":"ratePositive","cn":"p","en":"Rate"},
+      {"_id":4,"keyID":20,"key":"rateNegative","cn":"n","en":"No"},
+      {"_id":5,"keyID":21,"key":"rateNeutral","cn":"l","en":"Later"},
+      {"_id":6,"keyID":100,"key":"appId","cn":"com.pellow.skewers","en":"com.pellow.skewers"}]})";
+  Resources::SetAssetRoot(assets.path());
+  LocalizeMgr::SetSystemLanguageOverride("en_GB");
+  Restart({});
+  PlayerRecordView::SetSource([this] { return record; });
+  Bus();
+  Game::AddMgr<ConfigMgr>();
+  Game::AddMgr<SaverMgr>(false);
+  Game::AddMgr<LocalizeMgr>();
+  rate = Game::AddMgr<Sdk_RateMyAppMgr>();
+  RunFrames(1);  // the language is chosen before the first frame
+  record.currentLevel = 3;
+  Win();
+  Win();
+  Win();
+  LocalizeMgr::SetSystemLanguageOverride({});
+  ASSERT_EQ(Prompts(), 1u);
+  const DialogRecord& d = Dialogs::Shown().back();
+  EXPECT_EQ(d.appId, "com.pellow.skewers");
+  EXPECT_EQ(d.title, "Enjoying Skewers?");
+  EXPECT_EQ(d.message, "Rate us");
+  EXPECT_EQ(d.buttons, (std::vector<std::string>{"Rate", "Later", "No"}));
 }
 
 }  // namespace

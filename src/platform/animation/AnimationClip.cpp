@@ -30,8 +30,13 @@ void AnimationCurve::Sample(float time, bool step, float* out) const {
     for (int c = 0; c < channels; ++c) out[c] = k.values[c];
     return;
   }
-  const float f = (time - before->time) / (after->time - before->time);
-  for (int c = 0; c < channels; ++c) out[c] = before->values[c] + (after->values[c] - before->values[c]) * f;
+  // In double: two keys near the ends of float range (-3e38 and 3e38) are 6e38 apart, which is
+  // infinite as a float; the value between them always fits.
+  const double f = (static_cast<double>(time) - before->time) / (static_cast<double>(after->time) - before->time);
+  for (int c = 0; c < channels; ++c) {
+    const double from = before->values[c];
+    out[c] = static_cast<float>(from + (static_cast<double>(after->values[c]) - from) * f);
+  }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -215,7 +215,10 @@ Component* detail::CounterpartIn(GameObject& copy, const Component& original) {
   const auto& from = original.gameObject().components();
   const auto& to = copy.components();
   for (std::size_t i = 0; i < from.size() && i < to.size(); ++i)
-    if (from[i].get() == &original) return typeid(*to[i]) == typeid(original) ? to[i].get() : nullptr;
+    if (from[i].get() == &original) {
+      Component& counterpart = *to[i];
+      return typeid(counterpart) == typeid(original) ? &counterpart : nullptr;
+    }
   return nullptr;
 }
 

@@ -12,6 +12,7 @@
 
 #include <cassert>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <memory>
@@ -63,9 +64,12 @@ bool IsCorruption(int rc) {
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+/// SQLite's message, with the system's cause when there is one ("disk I/O error: File too large").
 std::string Fault(sqlite3* db, int rc) {
   const char* message = db ? sqlite3_errmsg(db) : nullptr;
-  return message && *message ? std::string(message) : std::string(sqlite3_errstr(rc));
+  std::string text = message && *message ? std::string(message) : std::string(sqlite3_errstr(rc));
+  if (const int system = db ? sqlite3_system_errno(db) : 0; system != 0) text += std::string(": ") + std::strerror(system);
+  return text;
 }
 
 std::unique_ptr<KeyValueStore>& DefaultSlot() {
@@ -352,17 +356,23 @@ bool KeyValueStore::Flush() {
   if (pending_.empty()) return true;
   if (readOnly_) return false;  // said once, when the store was opened
   if (!db_) {
-    Debug::LogError("KeyValueStore: cannot save to " + path_.string() + ": the database is not open; " +
-                    std::to_string(pending_.size()) + " changes are kept in memory only");
+    if (!toldFlushFault_)
+      Debug::LogError("KeyValueStore: cannot save to " + path_.string() + ": the database is not open; " +
+                      "changes are kept in memory only");
+    toldFlushFault_ = true;
     return false;
   }
 
-  std::string fault;
+  // A full disk fails every flush until space is freed: the first failure of such a run is
+  // said, with its cause; the rest wait silently (the changes stay pending and are written by
+  // the first flush that succeeds, which ends the run).
   const auto fail = [&](int rc) {
-    fault = Fault(db_, rc);
+    const std::string fault = Fault(db_, rc);
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    Debug::LogError("KeyValueStore: cannot save to " + path_.string() + ": " + fault + "; " +
-                    std::to_string(pending_.size()) + " changes are kept for the next flush");
+    if (!toldFlushFault_)
+      Debug::LogWarning("KeyValueStore: cannot save to " + path_.string() + ": " + fault +
+                        "; the changes are kept in memory and saved by the next flush that succeeds");
+    toldFlushFault_ = true;
     return false;
   };
 
@@ -387,6 +397,9 @@ bool KeyValueStore::Flush() {
   rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return fail(rc);
   pending_.clear();
+  if (toldFlushFault_)
+    Debug::Log("KeyValueStore: " + path_.string() + " is saved again; every change kept in memory is on disk");
+  toldFlushFault_ = false;
   return true;
 }
 

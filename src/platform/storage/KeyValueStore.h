@@ -17,7 +17,7 @@
 // are loaded, one warning says that progress will not be kept, and the store runs read-only —
 // reads and sets work in memory, Flush returns false without a word more, and the file is
 // never changed. A database that cannot even be read is reported and the store runs in memory
-// only: reads and sets work, Flush reports the fault and returns false.
+// only: reads and sets work, Flush returns false (the first time with an error).
 //
 // Supports: strings (any bytes), 32-bit integers, has-key, delete, flush, closing (which
 // flushes what is pending). A key holds one kind of value: setting an integer replaces a
@@ -68,8 +68,9 @@ class KeyValueStore {
   /// Removes the key; the removal reaches the file with the next Flush.
   void DeleteKey(std::string_view key);
   /// Writes every pending set and delete in one durable transaction. True when they are on
-  /// disk (or nothing was pending); false, with the fault logged and the changes still
-  /// pending, when the write failed.
+  /// disk (or nothing was pending); false, with the changes still pending, when the write
+  /// failed (a full disk): the first failure after a success is a warning with its cause, the
+  /// ones after it are silent, and the flush that succeeds again says so.
   bool Flush();
 
   /// The database file.
@@ -95,6 +96,8 @@ class KeyValueStore {
   std::filesystem::path path_;
   sqlite3* db_ = nullptr;
   bool readOnly_ = false;
+  /// The current run of failing flushes was reported; cleared by a flush that succeeds.
+  bool toldFlushFault_ = false;
   std::map<std::string, Value, std::less<>> entries_;
   /// Keys changed since the last flush: the new value, or none for a delete.
   std::map<std::string, std::optional<Value>, std::less<>> pending_;

@@ -3,8 +3,11 @@
 // current-state queries; speeds; controllers loaded as assets and named by templates.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
+#include "platform/animation/AnimationClip.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorController.h"
 #include "platform/render/SpriteRenderer.h"
@@ -414,6 +417,23 @@ TEST(AnimatorControllerTest, ALengthEqualToTheLastKeyIsAccepted) {
                              length + R"(, "value": 2}]}]}}})";
     std::string error;
     EXPECT_TRUE(AnimatorController::Parse(json, "animation/Exact.json", error)) << error;
+  }
+}
+
+TEST(AnimationClipTest, KeysAtTheEndsOfFloatRangeInterpolateToFiniteValues) {
+  // Found by the clip fuzzer: -3e38 and 3e38 are 6e38 apart, infinite as a float.
+  const auto json = nlohmann::json::parse(
+      R"({"length": 1, "curves": [{"property": "localPosition", "keys": [{"time": 0, "value": [-3e38, 3e38, 1]},
+                                                                         {"time": 1, "value": [3e38, -3e38, 1]}]}]})");
+  std::string error;
+  const auto clip = AnimationClip::FromJson(json, "C", "animation/Far.json: clips.C", error);
+  ASSERT_TRUE(clip) << error;
+  const std::pair<float, std::array<float, 3>> cases[] = {
+      {0.0f, {-3e38f, 3e38f, 1}}, {0.5f, {0, 0, 1}}, {0.75f, {1.5e38f, -1.5e38f, 1}}, {1.0f, {3e38f, -3e38f, 1}}};
+  for (const auto& [time, expected] : cases) {
+    float out[3] = {};
+    clip->curves()[0].Sample(time, false, out);
+    for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(out[c], expected[c]) << "time " << time << ", channel " << c;
   }
 }
 

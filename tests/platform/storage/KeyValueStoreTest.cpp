@@ -1,11 +1,14 @@
 // The key-value store: values survive reopening byte for byte, sets wait for the flush, damaged
-// files are moved aside (never deleted) and the store starts empty, and a process killed at
-// any moment leaves a sound database holding the last or the next-to-last flushed value.
+// files are moved aside (never deleted) and the store starts empty, a process killed at any
+// moment leaves a sound database holding the last or the next-to-last flushed value, a full
+// disk is said once and never leaves half a record, and a data directory made read-only during
+// play loses nothing.
 #include "platform/storage/KeyValueStore.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -347,6 +350,154 @@ TEST_F(KeyValueStoreTest, AStoreThatCannotBeWrittenIsReadSaysSoOnceAndIsNeverCha
   }
   EXPECT_EQ(ReadFile(file), before) << "the file is byte-identical";
   EXPECT_EQ(FilesStartingWith(""), listing) << "nothing was made beside it";
+}
+
+// ---------------------------------------------------------------------------------------
+// Faults during play: a full disk, a data directory made read-only
+// ---------------------------------------------------------------------------------------
+
+/// What the child of the full-disk test saw, sent to the parent through a pipe.
+struct FullDiskReport {
+  std::int32_t lastFlushed = -1;     ///< the last round whose flush succeeded under the limit
+  std::int32_t failedFlushes = 0;    ///< flushes that failed under the limit
+  std::int32_t warnings = 0;         ///< "cannot save to" lines while the limit held
+  std::int32_t errors = 0;           ///< error lines of the store while the limit held
+  bool memoryHeldNewest = false;     ///< reads gave the newest record while nothing could be saved
+  bool recovered = false;            ///< the flush after the limit was lifted succeeded
+  std::int32_t savedAgainLines = 0;  ///< "is saved again" lines after it
+  std::int32_t finalRound = -1;      ///< the round that flush wrote
+  std::int32_t warningsAfterSecondFill = 0;  ///< a later full disk is said again, once
+};
+
+/// In a child process: a store whose file may grow only `limitBytes` beyond its size now (a
+/// nearly full disk; SIGXFSZ ignored, so a write past the limit fails with EFBIG as on a full
+/// disk). Saves rounds until flushes fail, saves a few more, lifts the limit, saves once more,
+/// fills up again, and reports. Never returns.
+[[noreturn]] void FillTheDisk(const fs::path& file, rlim_t limitBytes, int reportFd) {
+  signal(SIGXFSZ, SIG_IGN);
+  LogCapture log;
+  FullDiskReport report;
+  std::int32_t n = 1;
+  {
+    KeyValueStore store(file);
+    const auto limitAt = [&](rlim_t extra) {
+      std::error_code ec;
+      rlim_t used = 0;
+      for (const char* suffix : {"", "-wal", "-shm"}) {
+        const auto size = fs::file_size(file.string() + suffix, ec);
+        if (!ec) used = std::max<rlim_t>(used, size);
+      }
+      rlimit limit{};
+      getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = used + extra;
+      setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    limitAt(limitBytes);
+    for (; n < 400 && report.failedFlushes < 5; ++n) {
+      store.SetString("record", Payload(n));
+      store.SetInt("number", n);
+      if (store.Flush()) report.lastFlushed = n;
+      else ++report.failedFlushes;
+    }
+    report.memoryHeldNewest = store.GetString("record") == Payload(n - 1) && store.GetInt("number") == n - 1;
+    report.warnings = LinesContaining(log, "cannot save to");
+    for (const auto& line : log.Lines()) report.errors += line.level == LogLevel::Error;
+
+    rlimit unlimited{};
+    getrlimit(RLIMIT_FSIZE, &unlimited);
+    unlimited.rlim_cur = unlimited.rlim_max;
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    report.recovered = store.Flush();
+    report.finalRound = store.GetInt("number");
+    report.savedAgainLines = LinesContaining(log, "is saved again");
+
+    limitAt(1024);  // full again: said again, once
+    const int before = LinesContaining(log, "cannot save to");
+    for (int i = 0; i < 3; ++i) {
+      store.SetString("record", Payload(n++) + std::string(64 * 1024, 'x'));
+      store.Flush();
+    }
+    report.warningsAfterSecondFill = LinesContaining(log, "cannot save to") - before;
+    store.DeleteKey("record");  // what the closing flush writes, if the disk lets it, is no half record
+  }
+  const ssize_t written = write(reportFd, &report, sizeof report);
+  _exit(written == static_cast<ssize_t>(sizeof report) ? 0 : 4);
+}
+
+TEST_F(KeyValueStoreTest, AFullDiskIsSaidOnceKeepsTheNewestRecordInMemoryAndNeverLeavesHalfARecord) {
+  {
+    KeyValueStore store(file);
+    store.SetString("record", Payload(0));
+    store.SetInt("number", 0);
+    ASSERT_TRUE(store.Flush());
+  }
+  for (const rlim_t room : {rlim_t{0}, rlim_t{20 * 1024}, rlim_t{100 * 1024}}) {
+    SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(fds[0]);
+      FillTheDisk(file, room, fds[1]);
+    }
+    close(fds[1]);
+    FullDiskReport report;
+    const ssize_t got = read(fds[0], &report, sizeof report);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed: status " << status;
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof report));
+
+    EXPECT_EQ(report.failedFlushes, 5) << "the disk filled up";
+    EXPECT_EQ(report.warnings, 1) << "a run of failing flushes is said once";
+    EXPECT_EQ(report.errors, 0);
+    EXPECT_TRUE(report.memoryHeldNewest) << "the game goes on with the newest record";
+    EXPECT_TRUE(report.recovered) << "with room again the next flush writes what was kept";
+    EXPECT_EQ(report.savedAgainLines, 1);
+    EXPECT_EQ(report.warningsAfterSecondFill, 1);
+
+    EXPECT_EQ(Query("PRAGMA integrity_check"), "ok");
+    KeyValueStore store(file);
+    EXPECT_EQ(store.GetInt("number", -1), report.finalRound);
+    const std::string record = store.GetString("record");
+    // The closing flush either deleted the record or left the last whole one: never a part.
+    EXPECT_TRUE(record.empty() || record == Payload(report.finalRound)) << record.substr(0, 40);
+    store.SetString("record", Payload(0));
+    store.SetInt("number", 0);
+    ASSERT_TRUE(store.Flush());
+  }
+}
+
+TEST_F(KeyValueStoreTest, ADataDirectoryMadeReadOnlyDuringPlayLosesNoSave) {
+  // The store holds its database and journal open, so saving goes on through them; the next
+  // start, with the directory still read-only, reads every save without writing.
+  {
+    KeyValueStore store(file);
+    store.SetString("record", Payload(1));
+    ASSERT_TRUE(store.Flush());
+    testing::ReadOnlyDir readOnly(dir);
+    ASSERT_TRUE(readOnly.Holds());
+    for (std::int32_t n = 2; n <= 6; ++n) {
+      store.SetString("record", Payload(n));
+      store.SetInt("number", n);
+      EXPECT_TRUE(store.Flush()) << "round " << n;
+      EXPECT_EQ(store.GetString("record"), Payload(n));
+    }
+  }
+  {
+    testing::ReadOnlyDir readOnly(dir);
+    LogCapture startLog;
+    KeyValueStore store(file);
+    EXPECT_EQ(store.GetInt("number"), 6);
+    EXPECT_EQ(store.GetString("record"), Payload(6));
+    EXPECT_FALSE(startLog.Contains("KeyValueStore", LogLevel::Error));
+  }
+  EXPECT_FALSE(log.Contains("KeyValueStore", LogLevel::Error));
+  KeyValueStore store(file);
+  EXPECT_EQ(store.GetInt("number"), 6);
+  EXPECT_EQ(Query("PRAGMA integrity_check"), "ok");
 }
 
 }  // namespace

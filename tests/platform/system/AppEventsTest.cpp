@@ -1,10 +1,15 @@
 #include "platform/system/AppEvents.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <algorithm>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,6 +94,65 @@ TEST_F(AppEventsTest, DamagedBytesCostTheirOwnLineOnly) {
     EXPECT_NE(problems[0].find(AppEvents::OutboxPath().string() + ": " + c.problem), std::string::npos)
         << c.name << ": " << problems[0];
   }
+}
+
+/// In a child process: logs events numbered from `round` * 100000 on, each with a text long
+/// enough that a kill can land inside its write, and writes each number to `reportFd` once
+/// LogAppEvent has returned (the line is flushed). Never returns.
+[[noreturn]] void LogUntilKilled(std::int32_t round, int reportFd) {
+  const std::string filler(16 * 1024, 'k');
+  for (std::int32_t n = round * 100000;; ++n) {
+    if (!AppEvents::LogAppEvent("kill_test", std::nullopt, {{"n", n}, {"filler", filler}})) _exit(3);
+    if (write(reportFd, &n, sizeof n) != static_cast<ssize_t>(sizeof n)) _exit(4);
+  }
+}
+
+TEST_F(AppEventsTest, EveryEventReportedFlushedSurvivesAKillOfTheWriter) {
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  std::vector<std::int32_t> reported;  // every number a writer said was flushed, all rounds
+  for (std::int32_t round = 1; round <= 6; ++round) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const int reportsBeforeKill = std::uniform_int_distribution<int>(0, 40)(random);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(fds[0]);
+      LogUntilKilled(round, fds[1]);
+    }
+    close(fds[1]);
+    for (int i = 0; i < reportsBeforeKill; ++i) {
+      std::int32_t n = 0;
+      ASSERT_EQ(read(fds[0], &n, sizeof n), static_cast<ssize_t>(sizeof n)) << "the writer stopped by itself";
+      reported.push_back(n);
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "round " << round;
+    // Reports the writer made before the kill and that were not read yet are flushed lines too.
+    for (std::int32_t n = 0; read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);) reported.push_back(n);
+    close(fds[0]);
+
+    std::vector<std::string> problems;
+    const auto out = AppEvents::ReadOutbox(&problems);
+    std::vector<std::int32_t> seen;
+    for (const auto& e : out) {
+      ASSERT_EQ(e.name, "kill_test");
+      ASSERT_FALSE(e.parameters.empty());
+      seen.push_back(std::get<std::int32_t>(e.parameters[0].second));
+    }
+    // Every reported line is there, in order; at most the one line in flight at each kill
+    // (which was never reported) may also be there, or be torn and skipped.
+    std::set<std::int32_t> present(seen.begin(), seen.end());
+    for (std::int32_t n : reported) EXPECT_TRUE(present.count(n)) << "flushed event " << n << " is lost";
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_LE(seen.size(), reported.size() + static_cast<std::size_t>(round)) << "round " << round;
+    EXPECT_LE(problems.size(), static_cast<std::size_t>(round)) << "only lines torn by a kill are skipped";
+  }
+  EXPECT_FALSE(log.Contains("AppEvents", LogLevel::Error));
 }
 
 }  // namespace
