@@ -28,6 +28,7 @@
 #include "platform/system/Dialogs.h"
 #include "platform/system/Window.h"
 #include "platform/tasks/Time.h"
+#include "ui/UIMgr.h"
 
 namespace skewers {
 namespace {
@@ -166,6 +167,18 @@ int RunGame(const CommandLine& options) {
       if (!loader || !bus) return;
       loader->Faxing_Load(level);
       bus->FireAction(AllEvent::Evt_Start);
+    });
+  }
+
+  // --window: once the window manager has collected the windows placed in the scene (its first
+  // frame), open the window as the game does, so a placed window opens rather than a copy.
+  if (!options.window.empty()) {
+    const std::string type = options.window;
+    auto opened = std::make_shared<bool>(false);
+    engine.AddSystem(EnginePhase::Continuations, [type, opened] {
+      if (*opened || Time::frameCount() < 1) return;
+      *opened = true;
+      if (UIMgr* ui = Game::GetMgr<UIMgr>()) ui->CreateMain(type);
     });
   }
 
