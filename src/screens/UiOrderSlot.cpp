@@ -10,6 +10,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflect.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 
@@ -33,6 +34,7 @@ void UiOrderSlot::Reflect(Reflector& r) {
   r.Field("failImg", failImg);
   r.Field("slider", slider);
   r.Field("untimedImg", untimedImg);
+  r.Field("foodSpacing", foodSpacing);
 }
 
 std::string UiOrderSlot::TimeText(std::int32_t s) {
@@ -83,6 +85,14 @@ void UiOrderSlot::SetFoods(const OrderCfg& order) {
     }
     img.gameObject().SetActive(true);
     img.SetSprite(foods->spriteList[static_cast<std::size_t>(type)]);
+  }
+  if (foodSpacing <= 0) return;
+  const std::size_t shown = std::min(order.typeArr.size(), imgList.size());
+  for (std::size_t i = 0; i < shown; ++i) {
+    RectTransform* rt = imgList[i] ? imgList[i]->GetComponent<RectTransform>() : nullptr;
+    if (!rt) continue;
+    const float x = (static_cast<float>(i) - static_cast<float>(shown - 1) / 2) * foodSpacing;
+    rt->SetAnchoredPosition({x, rt->anchoredPosition().y});
   }
 }
 

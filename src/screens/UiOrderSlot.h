@@ -42,6 +42,10 @@ class UiOrderSlot : public QuilMono {
   Ref<Slider> slider;
   /// Shown instead of the countdown while the order has no time limit; optional.
   Ref<Image> untimedImg;
+  /// Canvas units between the centres of neighbouring food pictures: the shown pictures are
+  /// placed evenly about the middle of their parent, so an order of two foods is as centred as
+  /// one of four. 0 leaves the pictures where the template puts them.
+  float foodSpacing = 0;
   /// The food supply, whose spriteList gives each food type's picture; fetched on first use.
   Ref<FoodMgr> mgr;
 
