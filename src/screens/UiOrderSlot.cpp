@@ -44,7 +44,10 @@ std::string UiOrderSlot::TimeText(std::int32_t s) {
   if (s <= 60) return "00:" + n;
   const std::int32_t m = s / 60;
   const std::int32_t rest = s % 60;
-  return "0" + std::to_string(m) + (rest > 9 ? ":" : ":0") + std::to_string(rest);
+  // Appended in place: GCC 12 misreads "0" + a temporary string as an overlapping copy.
+  std::string text = "0";
+  text.append(std::to_string(m)).append(rest > 9 ? ":" : ":0").append(std::to_string(rest));
+  return text;
 }
 
 void UiOrderSlot::SetTime(float time, std::int32_t timeMax) {
