@@ -117,5 +117,7 @@ BENCHMARK(BM_StartSceneFrameOneCore)->UseRealTime()->Unit(benchmark::kMicrosecon
 
 }  // namespace
 
+// Both runs draw the same way (the frame is too small for the bands), so the goal is equality
+// within the noise of a shared machine.
 SKEWERS_BENCHMARK_MAIN({"headless start scene frame, all cores against one", "BM_StartSceneFrame/real_time",
-                        "BM_StartSceneFrameOneCore/real_time", 1, "all cores", "one core", true});
+                        "BM_StartSceneFrameOneCore/real_time", 1.1, "all cores", "one core", true});

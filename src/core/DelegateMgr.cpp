@@ -244,7 +244,7 @@ void DelegateMgr::FireAction(std::string_view key, IDelegate* targerId) {
     lastActionText_.assign(key);
     lastActionKey_ = found;
   }
-  FireActionAt(lastActionKey_, targerId);
+  FireActionNumbered(lastActionKey_, targerId);
 }
 
 [[gnu::noinline]] void DelegateMgr::DeliverOne(Handler& h) {

@@ -192,7 +192,9 @@ class DelegateMgr final : public QuilManager {
   void FireCore(std::string_view typeName, const void* payloadType, const void* payload,
                 std::string_view extraKey, IDelegate* targerId, std::vector<Task<>>* tasks);
   /// Delivers the key-only event of key number `key` (0: a text never interned, so nobody
-  /// listens).
+  /// listens): the fast path inline, then FireActionAt.
+  void FireActionNumbered(std::uint32_t key, IDelegate* targerId);
+  /// The same, the general path.
   void FireActionAt(std::uint32_t key, IDelegate* targerId);
   /// The handlers at an address, or null when the address is absent. The list stays valid
   /// for a whole delivery: while one runs, removals only mark entries (see Walk).
@@ -252,19 +254,24 @@ class DelegateMgr final : public QuilManager {
   std::string keyBuffer_;      // the typed key text of the delivery being looked up
 };
 
-// The common case of a key-only event inline: a catalogue key of the global scope, looked up
-// before and nothing changed since. Everything else takes the general path.
 inline void DelegateMgr::FireAction(const EventKey& key, IDelegate* targerId) {
   const std::uint32_t id = key.knownId();
-  if (id != 0 && !targerId && id < globalActions_.size() && Game::isInited()) {
-    const GlobalAction& a = globalActions_[id];
+  if (id == 0) return FireActionAt(key.id(), targerId);  // its first use interns it
+  FireActionNumbered(id, targerId);
+}
+
+// The common case of a key-only event inline: the global scope, a key looked up before and
+// nothing changed since. Everything else takes the general path.
+inline void DelegateMgr::FireActionNumbered(std::uint32_t key, IDelegate* targerId) {
+  if (!targerId && key < globalActions_.size() && Game::isInited()) {
+    const GlobalAction& a = globalActions_[key];
     if (a.handlers != &notLookedUp_ && globalTarget_.object) {
       if (a.single) return DeliverOne(*a.single);
       if (a.handlers) return Deliver(*a.handlers);
       return;
     }
   }
-  FireActionAt(key.id(), targerId);
+  FireActionAt(key, targerId);
 }
 
 template <class T, class F>

@@ -31,6 +31,7 @@ namespace {
 
 struct AnimatorList {
   std::vector<Ref<Animator>> animators;
+  std::vector<Ref<Animator>> stepping;  // the copy a step walks, kept so that a frame allocates nothing
   bool installed = false;
 };
 struct AnimatorListTag {};
@@ -38,8 +39,9 @@ AnimatorList& List() { return RunStatic<AnimatorList, AnimatorListTag>(); }
 
 void StepAll() {
   const double seconds = static_cast<double>(Engine::Get().time().deltaNs) * 1e-9;
-  const auto snapshot = List().animators;  // events may enable, disable or destroy animators
-  for (const Ref<Animator>& ref : snapshot)
+  AnimatorList& list = List();
+  list.stepping.assign(list.animators.begin(), list.animators.end());  // events may change the list
+  for (const Ref<Animator>& ref : list.stepping)
     if (Animator* a = ref.Get(); a && a->isActiveAndEnabled()) a->Tick(seconds);
 }
 
