@@ -266,7 +266,11 @@ inline void DelegateMgr::FireActionNumbered(std::uint32_t key, IDelegate* targer
   if (!targerId && key < globalActions_.size() && Game::isInited()) {
     const GlobalAction& a = globalActions_[key];
     if (a.handlers != &notLookedUp_ && globalTarget_.object) {
-      if (a.single) return DeliverOne(*a.single);
+      if (Handler* h = a.single) {
+        Walk walk(*this);
+        if (!h->removed && h->subscriber.Alive()) h->action();
+        return;
+      }
       if (a.handlers) return Deliver(*a.handlers);
       return;
     }
