@@ -11,7 +11,8 @@
 //   pending delays: 10000 vs 100 = 1.03x (target <= 2x)
 //
 // Supports: any number of ratios, with or without a target, any benchmark names (as Google
-// Benchmark prints them), repetitions (the fastest repetition of each counts). Does not
+// Benchmark prints them), repetitions (the fastest repetition of each counts), CPU time of the
+// main thread (the default) or wall-clock time (for work spread over threads). Does not
 // support: failing the run — benchmarks only print; a missed target is marked "MISSED" in the
 // line for a human or a script to read.
 #pragma once
@@ -36,6 +37,13 @@ struct BenchRatio {
   double target = 0;     ///< the largest ratio that meets the goal; 0 when there is no goal
   std::string measuredAs = {};  ///< how the line names `measured`; default: its last '/' part
   std::string baselineAs = {};  ///< how the line names `baseline`; default: its last '/' part
+  bool wallTime = false;        ///< compare wall-clock time instead of the main thread's CPU time
+};
+
+/// The fastest time per iteration of each benchmark of a run, in seconds.
+struct BenchTimes {
+  std::map<std::string, double> cpu;   ///< the main thread's CPU time
+  std::map<std::string, double> wall;  ///< wall-clock time
 };
 
 namespace detail {
@@ -46,8 +54,8 @@ inline std::string ShortName(const std::string& given, const std::string& full) 
   return slash == std::string::npos ? full : full.substr(slash + 1);
 }
 
-/// Passes every report to the display reporter and keeps the fastest CPU time per iteration
-/// of each benchmark, in seconds.
+/// Passes every report to the display reporter and keeps the fastest CPU and wall-clock time per
+/// iteration of each benchmark, in seconds.
 class RecordingReporter final : public benchmark::BenchmarkReporter {
  public:
   explicit RecordingReporter(benchmark::BenchmarkReporter& display) : display_(display) {}
@@ -56,17 +64,22 @@ class RecordingReporter final : public benchmark::BenchmarkReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations <= 0) continue;
-      const double seconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      auto [it, inserted] = secondsPerIteration.try_emplace(run.benchmark_name(), seconds);
-      if (!inserted) it->second = std::min(it->second, seconds);
+      const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+      Keep(times.cpu, run.benchmark_name(), run.GetAdjustedCPUTime() / unit);
+      Keep(times.wall, run.benchmark_name(), run.GetAdjustedRealTime() / unit);
     }
     display_.ReportRuns(runs);
   }
   void Finalize() override { display_.Finalize(); }
 
-  std::map<std::string, double> secondsPerIteration;
+  BenchTimes times;
 
  private:
+  static void Keep(std::map<std::string, double>& map, const std::string& name, double seconds) {
+    auto [it, inserted] = map.try_emplace(name, seconds);
+    if (!inserted) it->second = std::min(it->second, seconds);
+  }
+
   benchmark::BenchmarkReporter& display_;
 };
 
@@ -74,11 +87,11 @@ class RecordingReporter final : public benchmark::BenchmarkReporter {
 
 /// Writes one line per ratio, from times measured in this run; a ratio whose benchmarks did not
 /// run (filtered out, or failed) says so.
-inline void PrintRatios(std::ostream& out, const std::map<std::string, double>& secondsPerIteration,
-                        const std::vector<BenchRatio>& ratios) {
+inline void PrintRatios(std::ostream& out, const BenchTimes& times, const std::vector<BenchRatio>& ratios) {
   if (ratios.empty()) return;
   out << "\n";
   for (const BenchRatio& r : ratios) {
+    const std::map<std::string, double>& secondsPerIteration = r.wallTime ? times.wall : times.cpu;
     const std::string names = detail::ShortName(r.measuredAs, r.measured) + " vs " +
                               detail::ShortName(r.baselineAs, r.baseline);
     const auto measured = secondsPerIteration.find(r.measured);
@@ -89,7 +102,7 @@ inline void PrintRatios(std::ostream& out, const std::map<std::string, double>& 
     }
     const double ratio = measured->second / baseline->second;
     out << r.label << ": " << names << " = " << std::fixed << std::setprecision(2) << ratio << "x"
-        << std::defaultfloat;
+        << std::defaultfloat << (r.wallTime ? " of wall-clock time" : "");
     if (r.target > 0) out << " (target <= " << r.target << "x" << (ratio <= r.target ? ")" : ", MISSED)");
     out << "\n";
   }
@@ -104,7 +117,7 @@ inline int RunBenchmarksWithRatios(int argc, char** argv, const std::vector<Benc
   std::unique_ptr<benchmark::BenchmarkReporter> display(benchmark::CreateDefaultDisplayReporter());
   detail::RecordingReporter recorder(*display);
   benchmark::RunSpecifiedBenchmarks(&recorder);
-  PrintRatios(std::cout, recorder.secondsPerIteration, ratios);
+  PrintRatios(std::cout, recorder.times, ratios);
   benchmark::Shutdown();
   return 0;
 }

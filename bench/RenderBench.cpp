@@ -8,6 +8,11 @@
 // 99th percentile of frame times are reported (counters, and one line per benchmark with the
 // median's ratio to the baseline's); after the table, BenchRatio compares the CPU time of the
 // one-piece frames, raster against SDL.
+//
+// Frames of few sprites show what the band threads cost: the same frames of 0 to 64 sprites
+// (and the 300) in one piece, always in two bands, and as the window decides (bands only for a
+// frame with the work for them). The window's choice must never be slower than one piece, and
+// where the frame is large enough it must gain what the bands gain (wall-clock time).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -57,9 +62,15 @@ std::map<int, double>& BaselineMedians() {
   return medians;
 }
 
-/// Times frames of the 300-sprite scene. `bands` as WindowSettings::renderThreads (0: the
-/// window's own choice); `sdl` draws through SDL's software renderer in one piece instead.
-void RunScene(benchmark::State& state, int turnedEvery, int bands, bool sdl) {
+/// How the sprite frames of few sprites are drawn.
+enum class Split { WindowsChoice = 0, OnePiece = 1, AlwaysBands = 2 };
+
+/// Times frames of `count` sprites (the scene of 300 or its first ones). `bands` as
+/// WindowSettings::renderThreads (0: the window's own choice); `sdl` draws through SDL's software
+/// renderer in one piece instead; a negative `minWork` keeps the window's threshold for bands.
+/// Returns the median frame in milliseconds.
+double RunScene(benchmark::State& state, int turnedEvery, int bands, bool sdl, int count = 300,
+                double minWork = -1) {
   Engine engine;
   WindowSettings ws;
   ws.headless = true;
@@ -69,9 +80,10 @@ void RunScene(benchmark::State& state, int turnedEvery, int bands, bool sdl) {
   auto window = Window::Open(ws);
   if (!window) {
     state.SkipWithError("no headless window");
-    return;
+    return 0;
   }
   if (sdl) window->graphics().UseSdlRenderer();
+  if (minWork >= 0) window->graphics().SetMinWorkForBands(minWork);
   GameObject& cam = GameObject::Create("Main Camera");
   cam.SetTag("MainCamera");
   cam.transform().SetPosition({0, 0, -10});
@@ -81,7 +93,7 @@ void RunScene(benchmark::State& state, int turnedEvery, int bands, bool sdl) {
   // 300 sprites over the 5.4 × 9.6 view, stretched, in four sorting orders; with turnedEvery 1
   // every sprite is turned (triangles), with 10 one in ten is (the rest are scaled copies,
   // flipped or on a half turn).
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < count; ++i) {
     GameObject& go = GameObject::Create("food");
     go.transform().SetPosition(
         {-2.4f + static_cast<float>(i % 15) * 0.34f, -4.4f + static_cast<float>(i / 15) * 0.46f, 0});
@@ -104,6 +116,11 @@ void RunScene(benchmark::State& state, int turnedEvery, int bands, bool sdl) {
   state.counters["median_ms"] = median;
   state.counters["p99_ms"] = p99;
   state.counters["draw_calls"] = window->graphics().drawCalls();
+  if (count != 300) {
+    state.counters["bands_used"] = window->graphics().bandsUsed();
+    window.reset();
+    return median;
+  }
   if (sdl) {
     BaselineMedians()[turnedEvery] = median;
     std::printf("render frame, 300 sprites (one in %d turned) at 720x1280, SDL software renderer, one piece: "
@@ -119,6 +136,7 @@ void RunScene(benchmark::State& state, int turnedEvery, int bands, bool sdl) {
                 turnedEvery, window->graphics().bands(), median, p99, ms.size(), ratio, median < 8 ? "" : ", MISSED");
   }
   window.reset();
+  return median;
 }
 
 /// range(0): one sprite in this many is turned; range(1): bands (0: one per core as the window
@@ -130,6 +148,38 @@ void BM_RenderFrame300Sprites720x1280(benchmark::State& state) {
 void BM_SdlSoftwareFrame300Sprites720x1280(benchmark::State& state) {
   RunScene(state, static_cast<int>(state.range(0)), 1, true);
 }
+/// Median frames of few sprites by (sprites, split), from the benchmark below.
+std::map<std::pair<int, int>, double>& FewMedians() {
+  static std::map<std::pair<int, int>, double> medians;
+  return medians;
+}
+
+/// range(0): sprites (one in ten turned); range(1): a Split. Two bands unless in one piece. The
+/// window's choice runs last for each count and prints its median next to the other two.
+void BM_RenderFrameFewSprites720x1280(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const auto split = static_cast<Split>(state.range(1));
+  const double median = RunScene(state, 10, split == Split::OnePiece ? 1 : 2, false, count,
+                                 split == Split::AlwaysBands ? 0 : -1);
+  auto& medians = FewMedians();
+  medians[{count, static_cast<int>(split)}] = median;
+  if (split != Split::WindowsChoice) return;
+  const auto one = medians.find({count, static_cast<int>(Split::OnePiece)});
+  const auto bands = medians.find({count, static_cast<int>(Split::AlwaysBands)});
+  if (one == medians.end() || bands == medians.end() || one->second <= 0) return;
+  const double ratio = median / one->second;
+  std::printf("render frame, %d sprites at 720x1280, 2 cores: one piece median %.3f ms, always in 2 bands %.3f ms "
+              "(%.2fx), the window's choice %.3f ms (%.2fx of one piece, target <= 1.1x%s)\n",
+              count, one->second, bands->second, bands->second / one->second, median, ratio,
+              ratio <= 1.1 ? "" : ", MISSED");
+}
+BENCHMARK(BM_RenderFrameFewSprites720x1280)
+    ->ArgsProduct({{0, 4, 16, 64}, {static_cast<int>(Split::OnePiece), static_cast<int>(Split::AlwaysBands),
+                                    static_cast<int>(Split::WindowsChoice)}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MinTime(0.5);
+
 // The baseline first, so each raster line can give its ratio.
 BENCHMARK(BM_SdlSoftwareFrame300Sprites720x1280)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RenderFrame300Sprites720x1280)

@@ -32,9 +32,9 @@ std::size_t DelegateMgr::KeyHash::operator()(const DelegateKey& k) const noexcep
   return h;
 }
 
-std::size_t DelegateMgr::AddressHash::Hash(std::string_view key, const DelegateKey& target) noexcept {
-  std::size_t h = std::hash<std::string_view>{}(key);
-  h ^= KeyHash{}(target) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+std::size_t DelegateMgr::AddressHash::operator()(const Address& a) const noexcept {
+  std::size_t h = static_cast<std::size_t>(a.key) * 0x9e3779b97f4a7c15ull;
+  h ^= KeyHash{}(a.target) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
   return h;
 }
 
@@ -45,12 +45,19 @@ std::string DelegateMgr::KeyText(std::string_view typeName, std::string_view ext
 }
 
 DelegateMgr::DelegateKey DelegateMgr::TargetKey(IDelegate* targerId) const {
-  if (targerId) return DelegateKey::Of(targerId);
+  return targerId ? DelegateKey::Of(targerId) : GlobalTarget();
+}
+
+const DelegateMgr::DelegateKey& DelegateMgr::GlobalTarget() const {
   // The global scope is the registry component; while the one found last lives, it is still
   // the one Game::Instance() yields (Close forgets it, but the next Instance finds it again).
   if (!globalTarget_.object) {
     Game* registry = Game::Instance();
-    globalTarget_ = DelegateKey::OfObject(registry, registry);
+    DelegateKey found = DelegateKey::OfObject(registry, registry);
+    if (!(found == globalTarget_)) {
+      globalTarget_ = found;
+      TablesChanged();  // the global addresses are others now
+    }
   }
   return globalTarget_;
 }
@@ -68,24 +75,26 @@ void DelegateMgr::SubAcion(IDelegate* compId, std::function<void()> callback, st
                            IDelegate* targerId) {
   auto handler = std::make_shared<Handler>();
   handler->action = std::move(callback);
-  SubscribeAt(eveDict2, compId, std::string(key), targerId, std::move(handler));
+  SubscribeAt(eveDict2, compId, key, targerId, std::move(handler));
 }
 
-void DelegateMgr::SubscribeAt(Table& table, IDelegate* compId, std::string key, IDelegate* targerId,
+void DelegateMgr::SubscribeAt(Table& table, IDelegate* compId, std::string_view key, IDelegate* targerId,
                               std::shared_ptr<Handler> handler) {
-  if (!compId) throw std::invalid_argument("DelegateMgr: a subscription at \"" + key + "\" needs a subscriber");
+  if (!compId)
+    throw std::invalid_argument("DelegateMgr: a subscription at \"" + std::string(key) + "\" needs a subscriber");
   handler->subscriber = DelegateKey::Of(compId);
-  Address address{std::move(key), TargetKey(targerId)};
+  Address address{EventKey::Intern(key), TargetKey(targerId)};
   auto it = table.find(address);
   if (it != table.end()) {
     for (const auto& h : it->second)
       if (!h->removed && h->subscriber == handler->subscriber)
-        throw std::invalid_argument("DelegateMgr: the subscriber already holds a handler at \"" + address.key + "\"");
+        throw std::invalid_argument("DelegateMgr: the subscriber already holds a handler at \"" + std::string(key) +
+                                    "\"");
     it->second.push_back(std::move(handler));
   } else {
     table.emplace(address, Handlers{std::move(handler)});
-    ++version_;
   }
+  TablesChanged();
   keysDict[DelegateKey::Of(compId)].insert(std::move(address));
 }
 
@@ -101,13 +110,17 @@ void DelegateMgr::RemoveFrom(Table& table, const Address& address, const Delegat
     if (!(*h)->removed && (*h)->subscriber == subscriber) {
       (*h)->removed = true;
       // A delivery may be walking this very list: leave the entry until it has ended.
-      if (walking_ > 0) needsCompact_ = true;
-      else handlers.erase(h);
+      if (walking_ > 0) {
+        needsCompact_ = true;
+      } else {
+        handlers.erase(h);
+        TablesChanged();
+      }
       break;
     }
   if (handlers.empty()) {
     table.erase(it);
-    ++version_;
+    TablesChanged();
   }
 }
 
@@ -117,15 +130,15 @@ void DelegateMgr::Compact() {
     for (auto it = table->begin(); it != table->end();) {
       std::erase_if(it->second, [](const std::shared_ptr<Handler>& h) { return h->removed; });
       it = it->second.empty() ? table->erase(it) : std::next(it);
-  ++version_;
     }
+  TablesChanged();
 }
 
-void DelegateMgr::UnSubCore(Table& table, IDelegate* compId, std::string key, IDelegate* targerId) {
+void DelegateMgr::UnSubCore(Table& table, IDelegate* compId, std::string_view key, IDelegate* targerId) {
   const DelegateKey subscriber = DelegateKey::Of(compId);
-  const Address address{std::move(key), TargetKey(targerId)};
-  if (table.contains(address)) RemoveFrom(table, address, subscriber);
-  else Log::Debug("不存在delegate： " + address.key);
+  const Address address{EventKey::Find(key), TargetKey(targerId)};
+  if (address.key != 0 && table.contains(address)) RemoveFrom(table, address, subscriber);
+  else Log::Debug("不存在delegate： " + std::string(key));
   if (auto set = keysDict.find(subscriber); set != keysDict.end()) {
     set->second.erase(address);
     if (set->second.empty()) keysDict.erase(set);
@@ -133,7 +146,7 @@ void DelegateMgr::UnSubCore(Table& table, IDelegate* compId, std::string key, ID
 }
 
 void DelegateMgr::UnSubAction(IDelegate* compId, std::string_view key, IDelegate* targerId) {
-  UnSubCore(eveDict2, compId, std::string(key), targerId);
+  UnSubCore(eveDict2, compId, key, targerId);
 }
 
 void DelegateMgr::UnSubAll(IDelegate* compId) {
@@ -155,7 +168,7 @@ void DelegateMgr::Dispose() {
     if (walking_ > 0) needsCompact_ = true;
     else table->clear();
   }
-  ++version_;
+  TablesChanged();
   QuilManager::Dispose();
 }
 
@@ -171,15 +184,23 @@ void DelegateMgr::Dispose() {
 // end of the delivery order. Handlers whose subscriber is a destroyed engine object are skipped.
 // Nothing is copied or allocated per delivery: the bus sits on the game's per-frame paths.
 
-DelegateMgr::Handlers* DelegateMgr::HandlersAt(Table& table, std::string_view key, const DelegateKey& target) {
-  LastLookup& last = &table == &eveDict ? lastTyped_ : lastAction_;
-  if (last.version == version_ && last.target == target && last.key == key) return last.handlers;
-  auto it = table.find(AddressView{key, target});
-  last.version = version_;
-  last.key.assign(key);
-  last.target = target;
-  last.handlers = it == table.end() ? nullptr : &it->second;
-  return last.handlers;
+DelegateMgr::Handlers* DelegateMgr::HandlersAt(Table& table, std::uint32_t key, const DelegateKey& target) {
+  auto it = table.find(Address{key, target});
+  return it == table.end() ? nullptr : &it->second;
+}
+
+const DelegateMgr::GlobalAction& DelegateMgr::GlobalActionsAt(std::uint32_t key) {
+  // Table nodes stay where they are while the table grows, and a handler is freed only when it
+  // leaves its list; both empty globalActions_, so what is kept there is good while it is.
+  const DelegateKey& global = GlobalTarget();
+  if (key >= globalActions_.size()) globalActions_.resize(key + 1, GlobalAction{&notLookedUp_, nullptr});
+  GlobalAction& a = globalActions_[key];
+  if (a.handlers == &notLookedUp_) {
+    a.handlers = HandlersAt(eveDict2, key, global);
+    Handler* only = a.handlers && a.handlers->size() == 1 ? a.handlers->front().get() : nullptr;
+    a.single = only && only->action ? only : nullptr;
+  }
+  return a;
 }
 
 void DelegateMgr::FireCore(std::string_view typeName, const void* payloadType, const void* payload,
@@ -191,7 +212,13 @@ void DelegateMgr::FireCore(std::string_view typeName, const void* payloadType, c
   const DelegateKey target = TargetKey(targerId);
   keyBuffer_.assign(typeName);
   if (!extraKey.empty()) keyBuffer_.append("_").append(extraKey);
-  Handlers* handlers = HandlersAt(eveDict, keyBuffer_, target);
+  if (keyBuffer_ != lastTypedText_) {
+    const std::uint32_t found = EventKey::Find(keyBuffer_);
+    if (found == 0) return;  // a text nobody ever subscribed to
+    lastTypedText_ = keyBuffer_;
+    lastTypedKey_ = found;
+  }
+  Handlers* handlers = HandlersAt(eveDict, lastTypedKey_, target);
   if (!handlers) return;
   Walk walk(*this);
   const std::size_t count = handlers->size();
@@ -211,19 +238,43 @@ void DelegateMgr::FireCore(std::string_view typeName, const void* payloadType, c
 }
 
 void DelegateMgr::FireAction(std::string_view key, IDelegate* targerId) {
+  if (key != lastActionText_) {
+    const std::uint32_t found = EventKey::Find(key);
+    if (found == 0) return FireActionAt(0, targerId);  // not kept: the text may be subscribed to later
+    lastActionText_.assign(key);
+    lastActionKey_ = found;
+  }
+  FireActionNumbered(lastActionKey_, targerId);
+}
+
+[[gnu::noinline]] void DelegateMgr::DeliverOne(Handler& h) {
+  Walk walk(*this);
+  if (!h.removed && h.subscriber.Alive()) h.action();
+}
+
+void DelegateMgr::Deliver(const GlobalAction& a) {
+  if (a.single) return DeliverOne(*a.single);
+  if (a.handlers) Deliver(*a.handlers);
+}
+
+[[gnu::noinline]] void DelegateMgr::Deliver(Handlers& handlers) {
+  Walk walk(*this);
+  const std::size_t count = handlers.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Handler* h = handlers[i].get();  // entries are never freed while a walk runs
+    if (h->removed || !h->subscriber.Alive() || !h->action) continue;
+    h->action();
+  }
+}
+
+[[gnu::noinline]] void DelegateMgr::FireActionAt(std::uint32_t key, IDelegate* targerId) {
   if (!Game::isInited()) {
     Log::Error("尚未初始化完成");
     return;
   }
-  Handlers* handlers = HandlersAt(eveDict2, key, TargetKey(targerId));
-  if (!handlers) return;
-  Walk walk(*this);
-  const std::size_t count = handlers->size();
-  for (std::size_t i = 0; i < count; ++i) {
-    Handler* h = (*handlers)[i].get();  // entries are never freed while a walk runs
-    if (h->removed || !h->subscriber.Alive() || !h->action) continue;
-    h->action();
-  }
+  if (key == 0) return;  // a text nobody ever subscribed to
+  if (!targerId) return Deliver(GlobalActionsAt(key));
+  if (Handlers* handlers = HandlersAt(eveDict2, key, DelegateKey::Of(targerId))) Deliver(*handlers);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -231,8 +282,9 @@ void DelegateMgr::FireAction(std::string_view key, IDelegate* targerId) {
 // ---------------------------------------------------------------------------------------
 
 std::size_t DelegateMgr::CountAt(const Table& table, std::string_view key, IDelegate* targerId) const {
-  const DelegateKey target = TargetKey(targerId);
-  auto it = table.find(AddressView{key, target});
+  const std::uint32_t id = EventKey::Find(key);
+  if (id == 0) return 0;
+  auto it = table.find(Address{id, TargetKey(targerId)});
   if (it == table.end()) return 0;
   return static_cast<std::size_t>(
       std::count_if(it->second.begin(), it->second.end(), [](auto& h) { return !h->removed; }));

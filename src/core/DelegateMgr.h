@@ -19,6 +19,11 @@
 // is another key. A component manager keeps its subscriptions after it is destroyed; the bus
 // never calls a handler whose subscriber is gone, it skips it.
 //
+// Key texts are interned (EventKey): the tables hold each address under its key's number, so a
+// delivery under a key of the catalogue (AllEvent) compares no text; a key given as text costs
+// one look-up of the text. A key-only event of the global scope is found through a table
+// indexed by the key's number, which any change of the addresses drops.
+//
 // Nothing is delivered before Game::isInited() ("尚未初始化完成" is logged instead) and
 // nothing is queued. Main thread only; nothing is locked.
 #pragma once
@@ -33,6 +38,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/EventKey.h"
+#include "core/Game.h"
 #include "core/QuilManager.h"
 #include "platform/base/TypeInfo.h"
 #include "platform/scene/Object.h"
@@ -96,6 +103,8 @@ class DelegateMgr final : public QuilManager {
   /// Delivers a key-only event: calls each handler at the address that is not empty, in
   /// subscription order. As Fire otherwise.
   void FireAction(std::string_view key, IDelegate* targerId = nullptr);
+  /// The same for an interned key (the catalogue's keys): no text is compared or hashed.
+  void FireAction(const EventKey& key, IDelegate* targerId = nullptr);
 
   /// Empties both handler tables, then runs the plain-manager disposal (which unsubscribes the
   /// bus itself). The subscribers' address sets are left as they are.
@@ -137,43 +146,31 @@ class DelegateMgr final : public QuilManager {
       return a.ptr == b.ptr && a.object == b.object;
     }
   };
+  /// An address: the number of its key text (EventKey) and its target.
   struct Address {
-    std::string key;
+    std::uint32_t key = 0;
     DelegateKey target;
-  };
-  struct AddressView {
-    std::string_view key;
-    const DelegateKey& target;
+    friend bool operator==(const Address& a, const Address& b) { return a.key == b.key && a.target == b.target; }
   };
   struct KeyHash {
     std::size_t operator()(const DelegateKey& k) const noexcept;
   };
   struct AddressHash {
-    using is_transparent = void;
-    std::size_t operator()(const Address& a) const noexcept { return Hash(a.key, a.target); }
-    std::size_t operator()(const AddressView& a) const noexcept { return Hash(a.key, a.target); }
-    static std::size_t Hash(std::string_view key, const DelegateKey& target) noexcept;
-  };
-  struct AddressEq {
-    using is_transparent = void;
-    template <class A, class B>
-    bool operator()(const A& a, const B& b) const noexcept {
-      return a.target == b.target && std::string_view(a.key) == std::string_view(b.key);
-    }
+    std::size_t operator()(const Address& a) const noexcept;
   };
 
   /// One subscription. Shared with the snapshot a delivery walks, which skips it once
   /// `removed` is set.
   struct Handler {
+    bool removed = false;
     DelegateKey subscriber;
-    const void* payloadType = nullptr;
     std::function<void()> action;
+    const void* payloadType = nullptr;
     std::function<void(const void*)> sync;
     std::function<Task<>(const void*)> async;
-    bool removed = false;
   };
   using Handlers = std::vector<std::shared_ptr<Handler>>;  // in delivery order
-  using Table = std::unordered_map<Address, Handlers, AddressHash, AddressEq>;
+  using Table = std::unordered_map<Address, Handlers, AddressHash>;
 
   /// Identifies a payload type beyond its simple name (two types may share one).
   template <class T>
@@ -189,14 +186,36 @@ class DelegateMgr final : public QuilManager {
   /// The common body of both Sub forms.
   void SubCore(IDelegate* compId, std::shared_ptr<Handler> handler, std::string_view typeName,
                std::string_view extraKey, IDelegate* targerId);
-  void SubscribeAt(Table& table, IDelegate* compId, std::string key, IDelegate* targerId,
+  void SubscribeAt(Table& table, IDelegate* compId, std::string_view key, IDelegate* targerId,
                    std::shared_ptr<Handler> handler);
-  void UnSubCore(Table& table, IDelegate* compId, std::string key, IDelegate* targerId);
+  void UnSubCore(Table& table, IDelegate* compId, std::string_view key, IDelegate* targerId);
   void FireCore(std::string_view typeName, const void* payloadType, const void* payload,
                 std::string_view extraKey, IDelegate* targerId, std::vector<Task<>>* tasks);
+  /// Delivers the key-only event of key number `key` (0: a text never interned, so nobody
+  /// listens): the fast path inline, then FireActionAt.
+  void FireActionNumbered(std::uint32_t key, IDelegate* targerId);
+  /// The same, the general path.
+  void FireActionAt(std::uint32_t key, IDelegate* targerId);
   /// The handlers at an address, or null when the address is absent. The list stays valid
   /// for a whole delivery: while one runs, removals only mark entries (see Walk).
-  Handlers* HandlersAt(Table& table, std::string_view key, const DelegateKey& target);
+  Handlers* HandlersAt(Table& table, std::uint32_t key, const DelegateKey& target);
+  /// The key-only handlers of the global scope under one key: the list (null when the address
+  /// is absent, notLookedUp_ when not asked yet) and, when it holds exactly one that is not
+  /// empty, that one.
+  struct GlobalAction {
+    Handlers* handlers = nullptr;
+    Handler* single = nullptr;
+  };
+  /// The key-only handlers of the global scope under key number `key`, through globalActions_.
+  const GlobalAction& GlobalActionsAt(std::uint32_t key);
+  /// Calls the key-only handlers of one address; see the firing section.
+  void Deliver(Handlers& handlers);
+  void Deliver(const GlobalAction& a);
+  /// Calls the only handler of an address (not empty, see GlobalAction).
+  void DeliverOne(Handler& h);
+  /// Forgets what was looked up: called at every change of the tables (a handler or an address
+  /// added or taken out) and of the global scope's key.
+  void TablesChanged() const { globalActions_.clear(); }
   void RemoveFrom(Table& table, const Address& address, const DelegateKey& subscriber);
   /// Erases the entries marked removed during deliveries, and addresses left empty.
   void Compact();
@@ -209,30 +228,55 @@ class DelegateMgr final : public QuilManager {
     }
   };
   DelegateKey TargetKey(IDelegate* targerId) const;
+  /// The key of the global scope, found again when the registry component it names is gone.
+  const DelegateKey& GlobalTarget() const;
   std::size_t CountAt(const Table& table, std::string_view key, IDelegate* targerId) const;
 
   Table eveDict;   // typed events
   Table eveDict2;  // key-only events
-  std::unordered_map<DelegateKey, std::unordered_set<Address, AddressHash, AddressEq>, KeyHash> keysDict;
+  std::unordered_map<DelegateKey, std::unordered_set<Address, AddressHash>, KeyHash> keysDict;
 
-  /// The last address looked up in a table. Events are fired from frame code again and again
-  /// under the same key, so comparing the key text beats hashing it. Any change of a table's
-  /// addresses bumps `version_` and so forgets it.
-  struct LastLookup {
-    std::uint64_t version = ~0ull;
-    std::string key;
-    DelegateKey target;
-    Handlers* handlers = nullptr;
-  };
-  std::uint64_t version_ = 0;
   mutable DelegateKey globalTarget_;  // the registry component, while it lives
-  LastLookup lastTyped_;
-  LastLookup lastAction_;
+  /// Key-only handlers of the global scope by key number, emptied by TablesChanged.
+  mutable std::vector<GlobalAction> globalActions_;
+  Handlers notLookedUp_;  // only its address is used
+  /// The typed key text looked up last and its number: frame code fires the same typed event
+  /// again and again, and comparing the text beats hashing it. Texts keep their numbers, so
+  /// this never goes stale.
+  std::string lastTypedText_;
+  std::uint32_t lastTypedKey_ = 0;
+  /// The same for key-only events fired by text.
+  std::string lastActionText_;
+  std::uint32_t lastActionKey_ = 0;
 
   int walking_ = 0;           // deliveries in progress (a handler may fire again)
   bool needsCompact_ = false;  // some entry was marked removed during a delivery
   std::string keyBuffer_;      // the typed key text of the delivery being looked up
 };
+
+inline void DelegateMgr::FireAction(const EventKey& key, IDelegate* targerId) {
+  const std::uint32_t id = key.knownId();
+  if (id == 0) return FireActionAt(key.id(), targerId);  // its first use interns it
+  FireActionNumbered(id, targerId);
+}
+
+// The common case of a key-only event inline: the global scope, a key looked up before and
+// nothing changed since. Everything else takes the general path.
+inline void DelegateMgr::FireActionNumbered(std::uint32_t key, IDelegate* targerId) {
+  if (!targerId && key < globalActions_.size() && Game::isInited()) {
+    const GlobalAction& a = globalActions_[key];
+    if (a.handlers != &notLookedUp_ && globalTarget_.object) {
+      if (Handler* h = a.single) {
+        Walk walk(*this);
+        if (!h->removed && h->subscriber.Alive()) h->action();
+        return;
+      }
+      if (a.handlers) return Deliver(*a.handlers);
+      return;
+    }
+  }
+  FireActionAt(key, targerId);
+}
 
 template <class T, class F>
 void DelegateMgr::Sub(IDelegate* compId, F&& handler, std::string_view extraKey, IDelegate* targerId) {

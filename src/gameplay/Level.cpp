@@ -35,7 +35,7 @@ DelegateMgr* Bus() {
   return bus;
 }
 
-void FireAction(std::string_view key) {
+void FireAction(const EventKey& key) {
   if (DelegateMgr* bus = Bus()) bus->FireAction(key);
 }
 

@@ -42,9 +42,13 @@ Vector3 Spike::dir() const {
     Log::Error("direction is null");
     return {};
   }
-  const Vector3 d = marker->position() - transform().position();
-  const float length = d.Length();
-  return length > 0 ? d / length : Vector3{};
+  const std::uint64_t skewerStamp = transform().worldStamp(), markerStamp = marker->worldStamp();
+  if (skewerStamp != dir_.skewerStamp || markerStamp != dir_.markerStamp) {
+    const Vector3 d = marker->position() - transform().position();
+    const float length = d.Length();
+    dir_ = {skewerStamp, markerStamp, length > 0 ? d / length : Vector3{}};
+  }
+  return dir_.value;
 }
 
 void Spike::SetLabel(std::size_t count) { label = std::to_string(count) + "/" + std::to_string(kCapacity); }

@@ -57,7 +57,8 @@ class Spike : public QuilMono {
   bool onClearLock = false;
 
   /// Unit vector from the skewer's position to its direction marker. Without a marker: the
-  /// zero vector and the error "direction is null" at every read.
+  /// zero vector and the error "direction is null" at every read. Every pierced food reads it
+  /// in every physics step, so it is computed again only after the skewer or its marker moved.
   Vector3 dir() const;
 
   /// Puts a pierced food on the skewer; one frame later updates the label and, when the skewer
@@ -73,6 +74,15 @@ class Spike : public QuilMono {
   void Awake() override;
   void Start() override;
   void Reflect(Reflector& r) override;
+
+ private:
+  /// The last direction computed, and the world stamps of the skewer and the marker it was
+  /// computed for (a stamp is never reused, so another marker never matches).
+  struct DirCache {
+    std::uint64_t skewerStamp = 0, markerStamp = 0;
+    Vector3 value;
+  };
+  mutable DirCache dir_;
 };
 
 }  // namespace skewers

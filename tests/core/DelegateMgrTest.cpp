@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -475,6 +476,88 @@ TEST_F(DelegateMgrTest, AnAddressEmptiedDuringANestedDeliveryGoesWhenTheDelivery
   EXPECT_EQ(heard, (std::vector<std::string>{"a", "b again"}));
   bus.UnSubAll(&b);
 }
+
+// ---------------------------------------------------------------------------------------
+// [SECTION] Key-only events by interned key and by text
+// ---------------------------------------------------------------------------------------
+
+/// A key-only event fired by its interned key or by its text: both must reach the same handlers
+/// after every change of the subscriptions, however the bus keeps what it looked up.
+struct FireMode {
+  const char* name;
+  void (*fire)(DelegateMgr& bus, const EventKey& key);
+};
+
+class KeyOnlyDelivery : public CoreTest, public ::testing::WithParamInterface<FireMode> {
+ protected:
+  void Fire(DelegateMgr& bus, const EventKey& key) { GetParam().fire(bus, key); }
+};
+
+TEST_P(KeyOnlyDelivery, ReachesExactlyTheHandlersSubscribedAtThatMoment) {
+  DelegateMgr& bus = Bus();
+  static constexpr EventKey kKey{"一个测试事件"};
+  static constexpr EventKey kOther{"另一个测试事件"};
+  PlainDelegate a, b, c;
+  ListenerMono& listener = AddOn<ListenerMono>("listener");
+  std::vector<std::string> heard;
+  auto fired = [&] {
+    heard.clear();
+    Fire(bus, kKey);
+    return heard;
+  };
+  using Heard = std::vector<std::string>;
+
+  EXPECT_EQ(fired(), Heard{}) << "nobody yet";
+  bus.SubAcion(&a, [&] { heard.push_back("a"); }, kKey);
+  EXPECT_EQ(fired(), Heard{"a"}) << "the first subscriber";
+  EXPECT_EQ(fired(), Heard{"a"}) << "again, from what was looked up";
+  bus.SubAcion(&b, [&] { heard.push_back("b"); }, kKey);
+  EXPECT_EQ(fired(), (Heard{"a", "b"})) << "a second one joins the only one";
+  bus.SubAcion(&c, [&] { heard.push_back("c"); }, kOther);
+  EXPECT_EQ(fired(), (Heard{"a", "b"})) << "another key changes nothing here";
+  bus.UnSubAction(&a, kKey);
+  EXPECT_EQ(fired(), Heard{"b"}) << "the first one left";
+  bus.UnSubAction(&b, kKey);
+  EXPECT_EQ(fired(), Heard{}) << "the address is gone";
+
+  bus.SubAcion(&listener, [&] { heard.push_back("listener"); }, kKey);
+  EXPECT_EQ(fired(), Heard{"listener"});
+  Object::DestroyImmediate(&listener.gameObject());
+  EXPECT_EQ(fired(), Heard{}) << "a subscriber gone is not called";
+
+  bus.SubAcion(&a, [&] {
+    heard.push_back("a");
+    bus.UnSubAction(&a, kKey);  // the only handler leaves during its own call ...
+    bus.SubAcion(&b, [&] { heard.push_back("b"); }, kKey);  // ... and another joins
+  }, kKey);
+  EXPECT_EQ(fired(), Heard{"a"}) << "one that joins during a delivery waits for the next";
+  EXPECT_EQ(fired(), Heard{"b"});
+
+  bus.SubAcion(&a, std::function<void()>(), kKey);  // an empty handler is skipped
+  EXPECT_EQ(fired(), Heard{"b"});
+  bus.UnSubAction(&b, kKey);
+  EXPECT_EQ(fired(), Heard{}) << "only the empty handler is left";
+
+  bus.SubAcion(&b, [&] { heard.push_back("b for a"); }, kKey, &a);
+  EXPECT_EQ(fired(), Heard{}) << "a handler of another target is not the global scope's";
+  heard.clear();
+  bus.FireAction(kKey, &a);
+  EXPECT_EQ(heard, Heard{"b for a"});
+
+  Game::SetIsInited(false);
+  EXPECT_EQ(fired(), Heard{});
+  EXPECT_TRUE(log.Contains("尚未初始化完成", LogLevel::Error)) << "nothing is delivered before start-up ends";
+  for (auto* s : {&a, &b, &c}) bus.UnSubAll(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, KeyOnlyDelivery,
+    ::testing::Values(FireMode{"ByKey", [](DelegateMgr& bus, const EventKey& key) { bus.FireAction(key); }},
+                      FireMode{"ByText",
+                               [](DelegateMgr& bus, const EventKey& key) {
+                                 bus.FireAction(std::string_view(std::string(key.text())));
+                               }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace skewers

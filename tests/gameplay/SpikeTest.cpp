@@ -232,6 +232,36 @@ TEST_F(SpikeTest, DestroyingTheLevelWhileAnOrderIsShownEndsTheRoutine) {
   EXPECT_FALSE(food) << "the shown foods went with the level; the routine did not resume on them";
 }
 
+TEST_F(SpikeTest, TheDirectionFollowsTheSkewerItsParentsAndItsMarker) {
+  Transform& marker = *spike.direction.Get();
+  auto expectDirection = [&](const char* when) {
+    const Vector3 d = marker.position() - spike.transform().position();
+    const Vector3 want = d / d.Length();
+    const Vector3 got = spike.dir();
+    EXPECT_NEAR(got.x, want.x, 1e-5) << when;
+    EXPECT_NEAR(got.y, want.y, 1e-5) << when;
+  };
+  expectDirection("at rest");
+  level.transform().SetLocalRotation(90);  // the level turned: every skewer in it turns
+  expectDirection("after the level turned");
+  EXPECT_NEAR(spike.dir().x, 1, 1e-5) << "a skewer pointing down points right once turned a quarter left";
+  marker.SetLocalPosition(marker.localPosition() + Vector3{0.5f, 0, 0});
+  expectDirection("after the marker moved");
+  spike.transform().SetLocalRotation(spike.transform().localRotation() - 30);
+  expectDirection("after the skewer turned");
+  RunFrames(3);
+  expectDirection("after some steps");
+
+  GameObject& other = GameObject::Create("other marker");
+  other.transform().SetPosition(spike.transform().position() + Vector3{0, 2, 0});
+  spike.direction = other.transform();
+  EXPECT_NEAR(spike.dir().y, 1, 1e-5) << "a new marker gives its own direction";
+  Object::DestroyImmediate(&other);
+  EXPECT_EQ(spike.dir().Length(), 0) << "a marker gone gives no direction";
+  EXPECT_EQ(spike.dir().Length(), 0);
+  EXPECT_EQ(log.Count("direction is null"), 2) << "the error is logged at every read";
+}
+
 TEST_F(SpikeTest, ASkewerWithoutItsMarkerHasNoDirection) {
   ASSERT_FALSE(log.Contains("direction is null", LogLevel::Error));
   const Vector3 d = spike.dir();

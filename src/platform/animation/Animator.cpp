@@ -31,6 +31,7 @@ namespace {
 
 struct AnimatorList {
   std::vector<Ref<Animator>> animators;
+  std::vector<Ref<Animator>> stepping;  // the copy a step walks, kept so that a frame allocates nothing
   bool installed = false;
 };
 struct AnimatorListTag {};
@@ -38,8 +39,9 @@ AnimatorList& List() { return RunStatic<AnimatorList, AnimatorListTag>(); }
 
 void StepAll() {
   const double seconds = static_cast<double>(Engine::Get().time().deltaNs) * 1e-9;
-  const auto snapshot = List().animators;  // events may enable, disable or destroy animators
-  for (const Ref<Animator>& ref : snapshot)
+  AnimatorList& list = List();
+  list.stepping.assign(list.animators.begin(), list.animators.end());  // events may change the list
+  for (const Ref<Animator>& ref : list.stepping)
     if (Animator* a = ref.Get(); a && a->isActiveAndEnabled()) a->Tick(seconds);
 }
 
@@ -57,62 +59,64 @@ struct FieldShape {
 template <class... F> struct Overloaded : F... { using F::operator()...; };
 template <class... F> Overloaded(F...) -> Overloaded<F...>;
 
-FieldShape ShapeOf(FieldValue& v) {
-  return std::visit(Overloaded{
-                        [](bool*) { return FieldShape{true, 1, true}; },
-                        [](std::int32_t*) { return FieldShape{true, 1, true}; },
-                        [](std::int64_t*) { return FieldShape{true, 1, true}; },
-                        [](float*) { return FieldShape{true, 1, false}; },
-                        [](double*) { return FieldShape{true, 1, false}; },
-                        [](Vector2*) { return FieldShape{true, 2, false}; },
-                        [](Vector3*) { return FieldShape{true, 3, false}; },
-                        [](Color*) { return FieldShape{true, 4, false}; },
-                        [](auto*) { return FieldShape{true, 0, false}; },
-                    },
-                    v);
-}
-
-/// Finds one top-level field by name and either reports its shape or writes channels into it.
-class FieldAccess final : public Reflector {
+/// Finds one top-level field by name: its shape and, for a value the animator can write, the
+/// member itself.
+class FieldFinder final : public Reflector {
  public:
-  FieldAccess(std::string_view name, const AnimationCurve* curve = nullptr, const float* values = nullptr)
-      : name_(name), curve_(curve), values_(values) {}
+  explicit FieldFinder(std::string_view name) : name_(name) {}
 
   void Visit(const FieldInfo& info, FieldValue value) override {
-    if (done_ || info.IsElement() || info.name != name_) return;
-    done_ = true;
-    shape = ShapeOf(value);
-    if (!values_ || shape.channels < curve_->firstChannel + curve_->channels) return;
-    const int first = curve_->firstChannel;
-    const int n = curve_->channels;
+    if (shape.found || info.IsElement() || info.name != name_) return;
+    shape.found = true;
     std::visit(Overloaded{
-                   [&](bool* p) { *p = values_[0] != 0; },
-                   [&](std::int32_t* p) { *p = static_cast<std::int32_t>(std::lround(values_[0])); },
-                   [&](std::int64_t* p) { *p = std::llround(values_[0]); },
-                   [&](float* p) { *p = values_[0]; },
-                   [&](double* p) { *p = values_[0]; },
-                   [&](Vector2* p) { Put({&p->x, &p->y}, first, n); },
-                   [&](Vector3* p) { Put({&p->x, &p->y, &p->z}, first, n); },
-                   [&](Color* p) { Put({&p->r, &p->g, &p->b, &p->a}, first, n); },
+                   [&](bool* p) { Take(p, 1, true); },
+                   [&](std::int32_t* p) { Take(p, 1, true); },
+                   [&](std::int64_t* p) { Take(p, 1, true); },
+                   [&](float* p) { Take(p, 1, false); },
+                   [&](double* p) { Take(p, 1, false); },
+                   [&](Vector2* p) { Take(p, 2, false); },
+                   [&](Vector3* p) { Take(p, 3, false); },
+                   [&](Color* p) { Take(p, 4, false); },
                    [](auto*) {},
                },
                value);
   }
 
   FieldShape shape;
+  Animator::FieldTarget target;
 
  private:
-  /// Writes the curve's values into `channels` from `first` on (the shape check made room).
-  void Put(std::initializer_list<float*> channels, int first, int n) {
-    const auto begin = channels.begin();
-    for (int c = 0; c < n; ++c) *begin[first + c] = values_[c];
+  template <class T>
+  void Take(T* member, int channels, bool step) {
+    shape.channels = channels;
+    shape.step = step;
+    target = member;
   }
 
   std::string_view name_;
-  const AnimationCurve* curve_;
-  const float* values_;
-  bool done_ = false;
 };
+
+/// Writes a curve's values into the member it is bound to (the shape check at binding made room
+/// for `curve.firstChannel + curve.channels` channels).
+void WriteField(const Animator::FieldTarget& target, const AnimationCurve& curve, const float* values) {
+  const int first = curve.firstChannel, n = curve.channels;
+  auto put = [&](std::initializer_list<float*> channels) {
+    const auto begin = channels.begin();
+    for (int c = 0; c < n; ++c) *begin[first + c] = values[c];
+  };
+  std::visit(Overloaded{
+                 [](std::monostate) {},
+                 [&](bool* p) { *p = values[0] != 0; },
+                 [&](std::int32_t* p) { *p = static_cast<std::int32_t>(std::lround(values[0])); },
+                 [&](std::int64_t* p) { *p = std::llround(values[0]); },
+                 [&](float* p) { *p = values[0]; },
+                 [&](double* p) { *p = values[0]; },
+                 [&](Vector2* p) { put({&p->x, &p->y}); },
+                 [&](Vector3* p) { put({&p->x, &p->y, &p->z}); },
+                 [&](Color* p) { put({&p->r, &p->g, &p->b, &p->a}); },
+             },
+             target);
+}
 
 bool TypeMatches(const Component& c, std::string_view name) {
   for (const TypeInfo* t = &c.GetType(); t; t = t->base)
@@ -281,7 +285,7 @@ void Animator::Bind() {
         bindings_.push_back(b);
         continue;
       }
-      FieldAccess probe(curve.field);
+      FieldFinder probe(curve.field);
       target->Reflect(probe);
       if (!probe.shape.found || probe.shape.channels < curve.firstChannel + curve.channels) {
         WarnOnce(Describe() + ": clip '" + s.clip->name() + "': " + curve.component + " has no animatable field '" +
@@ -290,6 +294,7 @@ void Animator::Bind() {
         continue;
       }
       b.component = target;
+      b.field = probe.target;
       b.step = probe.shape.step;
     }
     b.valid = true;
@@ -371,10 +376,7 @@ void Animator::Write(double time) {
       case AnimatedProperty::LocalRotation: tr.SetLocalRotation(v[0]); break;
       case AnimatedProperty::Active: go->SetActive(v[0] != 0); break;
       case AnimatedProperty::ComponentField:
-        if (Component* c = b.component.Get()) {
-          FieldAccess writer(curve.field, &curve, v);
-          c->Reflect(writer);
-        }
+        if (b.component) WriteField(b.field, curve, v);
         break;
     }
   }

@@ -22,7 +22,9 @@
 //   curve {"component": "SpriteRenderer", "property": "color.a"} fades any component of that
 //   type (or derived from it) that lists a Color field "color". The value is written straight
 //   into the field, as a template load writes it. Float, double, 32- and 64-bit integer, bool,
-//   2-vector, 3-vector and colour fields can be animated.
+//   2-vector, 3-vector and colour fields can be animated. The field is found once, when the
+//   state is entered (its Reflect list names the member itself); each frame then writes
+//   through that binding, as long as the component lives.
 //
 // Supports: layer 0 only; triggers; exit times; speed; Play by name or short-name hash; the
 // current-state queries. Does not support: blending, other parameter kinds, root motion,
@@ -38,9 +40,11 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/animation/AnimatorController.h"
+#include "platform/base/Math.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
 
@@ -118,11 +122,17 @@ class Animator final : public Component {
   /// The default of Play's normalized time: keep a state that is already playing.
   static constexpr float kKeepTime = -std::numeric_limits<float>::infinity();
 
+  /// The member a component-field curve writes, as its component's Reflect list gave it; none
+  /// for a field of another kind.
+  using FieldTarget =
+      std::variant<std::monostate, bool*, std::int32_t*, std::int64_t*, float*, double*, Vector2*, Vector3*, Color*>;
+
  private:
   /// Where one curve of the current clip writes: found when the state is entered.
   struct Binding {
     Ref<GameObject> object;
-    Ref<Component> component;  ///< for component fields
+    Ref<Component> component;  ///< for component fields; `field` is valid while it lives
+    FieldTarget field;
     bool valid = false;
     bool step = false;         ///< active flags, booleans and integers hold each key
   };

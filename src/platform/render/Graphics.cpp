@@ -26,6 +26,30 @@ constexpr float kMaxRasterPixels = 4096;
 /// rasterise again every frame.
 constexpr float kRasterStepsPerOctave = 4;
 
+/// A pixel cleared costs about a tenth of one covered by a draw call (a plain store, four at a
+/// time, against fetching, modulating and blending), and each draw call costs about as much as
+/// covering 256 pixels (setting up its edges and spans in every band). Both only steer the choice
+/// of bands; no pixel depends on them.
+constexpr double kClearWorkPerPixel = 0.1;
+constexpr double kWorkPerDrawCall = 256;
+
+std::uint32_t PackArgb(SDL_Color c) {
+  return std::uint32_t{c.a} << 24 | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | std::uint32_t{c.b};
+}
+
+bool SameColor(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+/// The pixels of [x0, x1) × [y0, y1) (pixel coordinates, widened to whole pixels and by one
+/// more each way) that lie on a `w` × `h` target; empty when none do.
+SDL_Rect Bounds(double x0, double y0, double x1, double y1, int w, int h) {
+  const double left = std::max(0.0, std::floor(x0) - 1), top = std::max(0.0, std::floor(y0) - 1);
+  const double right = std::min(static_cast<double>(w), std::ceil(x1) + 1);
+  const double bottom = std::min(static_cast<double>(h), std::ceil(y1) + 1);
+  if (!(left < right && top < bottom)) return SDL_Rect{0, 0, 0, 0};
+  return SDL_Rect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                  static_cast<int>(bottom - top)};
+}
+
 /// One scaled copy, modulated by `color`; the texture's modulation is put back to none so the
 /// triangles drawn with it later are not tinted (SDL reads it when the copy is queued).
 void CopyScaled(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect& source, const SDL_FRect& dest,
@@ -129,7 +153,9 @@ void Graphics::DestroyAllTextures() {
 void Graphics::StopRaster() {
   workers_.reset();
   bands_.clear();
+  whole_.reset();
   target_ = nullptr;
+  cleanKnown_ = false;  // whatever draws next may leave anything in the target
 }
 
 bool Graphics::UseBands(SDL_Surface& target, int bands) {
@@ -147,7 +173,11 @@ bool Graphics::UseBands(SDL_Surface& target, int bands) {
   auto* pixels = static_cast<std::uint32_t*>(target.pixels);
   for (int i = 0; i < bands; ++i)
     bands_.emplace_back(pixels, target.w, target.h, target.pitch / 4, target.h * i / bands, target.h * (i + 1) / bands);
-  if (bands > 1) workers_ = std::make_unique<Workers>(bands_.size());
+  if (bands > 1) {
+    workers_ = std::make_unique<Workers>(bands_.size());
+    whole_ = std::make_unique<SoftwareRaster>(pixels, target.w, target.h, target.pitch / 4, 0, target.h);
+  }
+  cleanKnown_ = false;
   return true;
 }
 
@@ -244,6 +274,7 @@ void Graphics::Submit(SDL_Texture* texture, const std::vector<SDL_Vertex>& verti
   b.indexCount = indices.size();
   recordedVertices_.insert(recordedVertices_.end(), vertices.begin(), vertices.end());
   recordedIndices_.insert(recordedIndices_.end(), indices.begin(), indices.end());
+  Measure(b);
   batches_.push_back(std::move(b));
 }
 
@@ -262,7 +293,80 @@ void Graphics::SubmitCopy(SDL_Texture* texture, const SDL_Rect& source, const SD
   b.dest = dest;
   b.flip = flip;
   b.color = color;
+  Measure(b);
   batches_.push_back(std::move(b));
+}
+
+void Graphics::Measure(Batch& b) const {
+  const int w = target_->w, h = target_->h;
+  if (b.copy) {
+    const SDL_FRect& d = b.dest;
+    if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.w) || !std::isfinite(d.h) || d.w <= 0 ||
+        d.h <= 0)
+      return;  // drawn as nothing
+    b.bounds = Bounds(d.x, d.y, static_cast<double>(d.x) + d.w, static_cast<double>(d.y) + d.h, w, h);
+    b.work = static_cast<double>(b.bounds.w) * b.bounds.h;
+    return;
+  }
+  // Corners that are not finite leave their triangle out, as the raster does.
+  const SDL_Vertex* v = recordedVertices_.data() + b.firstVertex;
+  const int* index = recordedIndices_.data() + b.firstIndex;
+  const auto count = static_cast<int>(b.vertexCount);
+  double minX = 0, minY = 0, maxX = -1, maxY = -1, area = 0;
+  for (std::size_t t = 0; t + 2 < b.indexCount; t += 3) {
+    const int i = index[t], j = index[t + 1], k = index[t + 2];
+    if (i < 0 || j < 0 || k < 0 || i >= count || j >= count || k >= count) continue;
+    const SDL_FPoint &p = v[i].position, &q = v[j].position, &r = v[k].position;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) || !std::isfinite(q.y) ||
+        !std::isfinite(r.x) || !std::isfinite(r.y))
+      continue;
+    const double x0 = std::min({p.x, q.x, r.x}), x1 = std::max({p.x, q.x, r.x});
+    const double y0 = std::min({p.y, q.y, r.y}), y1 = std::max({p.y, q.y, r.y});
+    if (maxX < minX) {
+      minX = x0, maxX = x1, minY = y0, maxY = y1;
+    } else {
+      minX = std::min(minX, x0), maxX = std::max(maxX, x1), minY = std::min(minY, y0), maxY = std::max(maxY, y1);
+    }
+    area += std::fabs((static_cast<double>(q.x) - p.x) * (static_cast<double>(r.y) - p.y) -
+                      (static_cast<double>(q.y) - p.y) * (static_cast<double>(r.x) - p.x)) /
+            2;
+  }
+  if (maxX < minX) return;
+  b.bounds = Bounds(minX, minY, maxX, maxY, w, h);
+  b.work = std::min(area, static_cast<double>(b.bounds.w) * b.bounds.h);
+}
+
+std::size_t Graphics::PlanClearing(SDL_Color background) {
+  const int w = target_->w, h = target_->h;
+  const auto rows = static_cast<std::size_t>(h);
+  drawing_.assign(rows, Span{w, 0});
+  for (const Batch& b : batches_)
+    for (int y = b.bounds.y; y < b.bounds.y + b.bounds.h; ++y) {
+      Span& s = drawing_[static_cast<std::size_t>(y)];
+      s.begin = std::min(s.begin, b.bounds.x);
+      s.end = std::max(s.end, b.bounds.x + b.bounds.w);
+    }
+  // Outside what the last frame drew the target still holds its background; a new background
+  // (or a first frame) clears everything.
+  if (cleanKnown_ && SameColor(background, cleanColor_) && drawn_.size() == rows) clearSpans_ = drawn_;
+  else clearSpans_.assign(rows, Span{0, w});
+  // An opaque copy drawn first stores every pixel it covers, so what it covers needs no clear
+  // (a background image); where it lies inside a row's span the span is kept whole.
+  if (!batches_.empty() && batches_.front().copy && batches_.front().color.a == 255 &&
+      batches_.front().pixels->opaque) {
+    const Batch& b = batches_.front();
+    const SDL_Rect cover = SoftwareRaster::CopyCoverage(b.pixels->image, b.source, b.dest, w, h);
+    for (int y = cover.y; y < cover.y + cover.h; ++y) {
+      Span& s = clearSpans_[static_cast<std::size_t>(y)];
+      const int coverEnd = cover.x + cover.w;
+      if (cover.x <= s.begin) s.begin = std::max(s.begin, coverEnd);
+      else if (coverEnd >= s.end) s.end = std::min(s.end, cover.x);
+    }
+  }
+  std::size_t pixels = 0;
+  for (const Span& s : clearSpans_)
+    if (s.begin < s.end) pixels += static_cast<std::size_t>(s.end - s.begin);
+  return pixels;
 }
 
 void Graphics::DrawRaster(SDL_Color background) {
@@ -271,19 +375,73 @@ void Graphics::DrawRaster(SDL_Color background) {
     Debug::LogError(std::string("Graphics: cannot lock the headless target: ") + SDL_GetError());
     return;
   }
-  if (workers_) {
+  clearedPixels_ = PlanClearing(background);
+  double work = static_cast<double>(clearedPixels_) * kClearWorkPerPixel;
+  for (const Batch& b : batches_) work += b.work + kWorkPerDrawCall;
+  if (workers_ && work >= minWorkForBands_) {
+    SplitBands();
     const std::function<void(std::size_t)> draw = [this, background](std::size_t i) {
       DrawBand(bands_[i], background);
     };
     workers_->Run(draw);
+    bandsUsed_ = static_cast<int>(bands_.size());
   } else {
-    DrawBand(bands_.front(), background);
+    DrawBand(whole_ ? *whole_ : bands_.front(), background);
+    bandsUsed_ = 1;
   }
   if (locked) SDL_UnlockSurface(target_);
+  drawn_.swap(drawing_);
+  cleanKnown_ = true;
+  cleanColor_ = background;
+}
+
+void Graphics::SplitBands() {
+  // Work per row: each batch's spread evenly over its rows (a running sum of steps where its rows
+  // begin and end), plus the row's clearing. The bands are then cut where the running total
+  // passes each equal share, so a frame whose sprites crowd into a few rows still gives every
+  // thread its part.
+  const int h = target_->h;
+  const auto rows = static_cast<std::size_t>(h);
+  rowWork_.assign(rows + 1, 0);
+  for (const Batch& b : batches_) {
+    if (b.bounds.h <= 0) continue;
+    const double perRow = b.work / b.bounds.h;
+    rowWork_[static_cast<std::size_t>(b.bounds.y)] += perRow;
+    rowWork_[static_cast<std::size_t>(b.bounds.y + b.bounds.h)] -= perRow;
+  }
+  double density = 0, total = 0;
+  for (std::size_t y = 0; y < rows; ++y) {
+    density += rowWork_[y];
+    const Span& c = clearSpans_[y];
+    rowWork_[y] = std::max(0.0, density) + (c.begin < c.end ? (c.end - c.begin) * kClearWorkPerPixel : 0) + 1;
+    total += rowWork_[y];
+  }
+  const std::size_t n = bands_.size();
+  auto* pixels = static_cast<std::uint32_t*>(target_->pixels);
+  int top = 0;
+  double sum = 0;
+  std::size_t y = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    int bottom = h;
+    if (i + 1 < n) {
+      const double share = total * static_cast<double>(i + 1) / static_cast<double>(n);
+      while (y < rows && sum + rowWork_[y] <= share) sum += rowWork_[y++];
+      bottom = std::max(top, static_cast<int>(y));
+    }
+    bands_[i] = SoftwareRaster(pixels, target_->w, h, target_->pitch / 4, top, bottom);
+    top = bottom;
+  }
 }
 
 void Graphics::DrawBand(SoftwareRaster& raster, SDL_Color background) const {
-  raster.Clear(background);
+  const std::uint32_t value = PackArgb(background);
+  auto* pixels = static_cast<std::uint32_t*>(target_->pixels);
+  const int stride = target_->pitch / 4;
+  for (int y = raster.clipTop(); y < raster.clipBottom(); ++y) {
+    const Span& s = clearSpans_[static_cast<std::size_t>(y)];
+    if (s.begin < s.end) std::fill(pixels + static_cast<std::ptrdiff_t>(y) * stride + s.begin,
+                                   pixels + static_cast<std::ptrdiff_t>(y) * stride + s.end, value);
+  }
   const float top = static_cast<float>(raster.clipTop()), bottom = static_cast<float>(raster.clipBottom());
   for (const Batch& b : batches_) {
     const RasterImage* image = b.pixels ? &b.pixels->image : nullptr;
@@ -325,6 +483,7 @@ SDL_Texture* Graphics::TextureFor(const Sprite& sprite, float pixelsPerUnit) {
     } else {
       // Sampled as the window's renderer samples the texture (linear, set below).
       argb->image = {argb->argb.data(), pixels->w, pixels->h, pixels->w, true};
+      argb->opaque = std::all_of(argb->argb.begin(), argb->argb.end(), [](std::uint32_t p) { return p >> 24 == 255; });
     }
   }
   if (!texture) {

@@ -20,6 +20,16 @@
 // renderers hold. The raster samples them linearly, as the window's renderer does, so a headless
 // screenshot shows what a player sees.
 //
+// Waking the band threads and waiting for them costs about as much as drawing tens of
+// thousands of pixels, so a frame goes to the bands only when its work pays for that: the pixels
+// its draw calls cover and the pixels it must clear, with a little for each draw call (see
+// SetMinWorkForBands); smaller frames are drawn in one piece on the calling thread. The rows are
+// cut into bands afresh for each frame, at equal shares of that work, so sprites crowded into a
+// few rows still spread over every thread. Clearing is
+// limited to what needs it: the pass knows, row by row, which columns the last frame drew into
+// (everything else still holds the background), and clears only those, less what an opaque copy
+// drawn first in this frame covers anyway.
+//
 // Without UseBands (a window on a GPU, or UseSdlRenderer) every frame goes through the SDL
 // renderer instead: SDL_RenderGeometry for triangles and SDL_RenderCopyExF for copies.
 //
@@ -52,13 +62,29 @@ class Graphics {
   /// draws on, 32-bit ARGB, owned by the caller and kept alive longer than this object) in
   /// `bands` horizontal bands at once, each on its own thread; 1 or less draws in one piece on
   /// the calling thread. False, after a warning, drawing through SDL, when the target is not
-  /// 32-bit ARGB. Textures are made again on their next use.
+  /// 32-bit ARGB. Textures are made again on their next use. From then on the target's pixels
+  /// belong to the pass between frames: a frame clears only what the frames before it drew, so
+  /// anything else written into the target stays until a frame draws over it.
   bool UseBands(SDL_Surface& target, int bands);
+  /// Frames whose estimated work (pixels covered by draw calls, pixels cleared at a tenth of a
+  /// covered one, 256 pixels a draw call) is below `pixels` are drawn in one piece on the calling
+  /// thread; 0 sends every frame to the bands. The default is kMinWorkForBands.
+  void SetMinWorkForBands(double pixels) { minWorkForBands_ = pixels; }
+  /// About a quarter of a millisecond of drawing on one core. Waking the band threads and joining
+  /// them costs some tens of microseconds on two free cores, and more on a loaded machine where
+  /// the other core is busy; below this a frame gains too little from a second core to risk it
+  /// (bench/RenderBench: frames of 0 to 64 sprites in one piece, in bands, and as chosen).
+  static constexpr double kMinWorkForBands = 262144;
   /// From the next frame on, draws through the SDL renderer (headless, SDL's own software
   /// renderer: the baseline benchmarks measure the raster against). Textures are made again.
   void UseSdlRenderer();
-  /// Bands a frame is drawn in; 1 when drawn in one piece or through SDL.
+  /// Bands a frame is drawn in when it has the work for them; 1 when drawn in one piece or
+  /// through SDL.
   int bands() const { return bands_.empty() ? 1 : static_cast<int>(bands_.size()); }
+  /// Bands the last frame was drawn in: bands(), or 1 when it was too small to pay for them.
+  int bandsUsed() const { return bandsUsed_; }
+  /// Pixels the last frame cleared (raster only).
+  std::size_t clearedPixels() const { return clearedPixels_; }
   /// True while frames are drawn with SoftwareRaster (after UseBands).
   bool rasterising() const { return target_ != nullptr; }
 
@@ -90,6 +116,7 @@ class Graphics {
   struct Pixels {
     std::vector<std::uint32_t> argb;
     RasterImage image;
+    bool opaque = false;  // every texel's alpha is 255
   };
   struct Entry {
     std::weak_ptr<const Sprite> sprite;
@@ -107,6 +134,14 @@ class Graphics {
     SDL_FRect dest{};
     SDL_RendererFlip flip = SDL_FLIP_NONE;
     SDL_Color color{255, 255, 255, 255};
+    /// Target pixels the batch may write: every one it writes is inside (empty: none).
+    SDL_Rect bounds{};
+    /// Pixels it is expected to cover, for deciding on the bands.
+    double work = 0;
+  };
+  /// Columns [begin, end) of one target row; empty when begin >= end.
+  struct Span {
+    int begin = 0, end = 0;
   };
   struct Workers;
 
@@ -120,7 +155,15 @@ class Graphics {
   /// Stops the band threads and forgets the bands and the target.
   void StopRaster();
   void DrawRaster(SDL_Color background);
+  /// Clears what the band's rows need, then draws every batch into them.
   void DrawBand(SoftwareRaster& raster, SDL_Color background) const;
+  /// Sets `bounds` and `work` of a batch just recorded.
+  void Measure(Batch& b) const;
+  /// Fills clearSpans_ (what this frame must clear, by row) and drawing_ (what it draws into);
+  /// returns the pixels to clear.
+  std::size_t PlanClearing(SDL_Color background);
+  /// Cuts the target's rows into bands_ of about equal work for this frame.
+  void SplitBands();
   /// The raster pixels of the texture of `texture`, or null when it is not one of ours.
   const std::shared_ptr<const Pixels>* PixelsOf(SDL_Texture* texture) const;
 
@@ -131,12 +174,24 @@ class Graphics {
   /// Textures replaced during this frame, with their raster pixels; freed when it ends.
   std::unordered_map<SDL_Texture*, std::shared_ptr<const Pixels>> retired_;
   std::vector<SoftwareRaster> bands_;
+  std::unique_ptr<SoftwareRaster> whole_;  // the whole target, for frames drawn in one piece
   std::unique_ptr<Workers> workers_;  // threads that draw bands 1.. while the main thread draws band 0
   std::vector<Batch> batches_;
   std::vector<SDL_Vertex> recordedVertices_;
   std::vector<int> recordedIndices_;
   int renderersDrawn_ = 0;
   int drawCalls_ = 0;
+  double minWorkForBands_ = kMinWorkForBands;
+  int bandsUsed_ = 1;
+  std::size_t clearedPixels_ = 0;
+  // What the target holds between frames: `cleanColor_` everywhere outside drawn_ (by row), once
+  // `cleanKnown_` (after the first frame, while the background stays the same).
+  bool cleanKnown_ = false;
+  SDL_Color cleanColor_{};
+  std::vector<Span> drawn_;
+  std::vector<Span> drawing_;     // the frame being drawn: what it draws into
+  std::vector<Span> clearSpans_;  // the frame being drawn: what it clears
+  std::vector<double> rowWork_;   // the frame being drawn: work by row, for SplitBands
 };
 
 }  // namespace skewers

@@ -626,6 +626,28 @@ void SoftwareRaster::DrawInside(const RasterImage* image, const SDL_Vertex& a, c
   });
 }
 
+SDL_Rect SoftwareRaster::CopyCoverage(const RasterImage& image, const SDL_Rect& source, const SDL_FRect& dest,
+                                      int targetWidth, int targetHeight) {
+  // The same tests and the same pixel rule as DrawCopy below.
+  const SDL_Rect none{0, 0, 0, 0};
+  if (!image.pixels || image.width <= 0 || image.height <= 0) return none;
+  const int sx0 = std::clamp(source.x, 0, image.width), sy0 = std::clamp(source.y, 0, image.height);
+  const int sx1 = static_cast<int>(std::clamp<i64>(static_cast<i64>(source.x) + source.w, sx0, image.width));
+  const int sy1 = static_cast<int>(std::clamp<i64>(static_cast<i64>(source.y) + source.h, sy0, image.height));
+  if (sx1 - sx0 <= 0 || sy1 - sy0 <= 0) return none;
+  if (!std::isfinite(dest.x) || !std::isfinite(dest.y) || !std::isfinite(dest.w) || !std::isfinite(dest.h) ||
+      dest.w <= 0 || dest.h <= 0)
+    return none;
+  const i64 X0 = Snap(dest.x), X1 = Snap(static_cast<double>(dest.x) + dest.w);
+  const i64 Y0 = Snap(dest.y), Y1 = Snap(static_cast<double>(dest.y) + dest.h);
+  const int xs = static_cast<int>(std::max<i64>(CeilDiv(X0 - kHalf, kSub), 0));
+  const int xe = static_cast<int>(std::min<i64>(CeilDiv(X1 - kHalf, kSub), std::max(0, targetWidth)));
+  const int ys = static_cast<int>(std::max<i64>(CeilDiv(Y0 - kHalf, kSub), 0));
+  const int ye = static_cast<int>(std::min<i64>(CeilDiv(Y1 - kHalf, kSub), std::max(0, targetHeight)));
+  if (xs >= xe || ys >= ye) return none;
+  return SDL_Rect{xs, ys, xe - xs, ye - ys};
+}
+
 void SoftwareRaster::DrawCopy(const RasterImage& image, const SDL_Rect& source, const SDL_FRect& dest,
                               SDL_RendererFlip flip, SDL_Color color) {
   if (!image.pixels || image.width <= 0 || image.height <= 0 || color.a == 0) return;

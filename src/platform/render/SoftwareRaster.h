@@ -79,6 +79,12 @@ class SoftwareRaster {
   /// to the image; an empty one draws nothing.
   void DrawCopy(const RasterImage& image, const SDL_Rect& source, const SDL_FRect& dest, SDL_RendererFlip flip,
                 SDL_Color color);
+  /// The pixels of a `targetWidth` × `targetHeight` target that DrawCopy with these arguments
+  /// (and a colour that is not fully transparent) writes, every row taken (a raster writes the
+  /// part within its rows); empty when it writes none. Every pixel inside is written, so an
+  /// opaque copy hides whatever was there.
+  static SDL_Rect CopyCoverage(const RasterImage& image, const SDL_Rect& source, const SDL_FRect& dest,
+                               int targetWidth, int targetHeight);
 
  private:
   /// Draws a triangle whose corners all lie within the integer guard band.

@@ -108,6 +108,9 @@ std::unique_ptr<GameObject> ComponentAccess::Detach(GameObject& go) {
   std::unique_ptr<GameObject> owned = std::move(*it);
   list.erase(it);
   go.parent_ = nullptr;
+  // Out of its parent the object's world placement is its local one: what was cached under
+  // the parent is stale (a destruction hook or the new owner may read it next).
+  if (go.transform_ && go.transform_->world_.valid) go.transform_->Invalidate();
   return owned;
 }
 

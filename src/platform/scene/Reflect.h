@@ -23,8 +23,9 @@
 // A visitor (a subclass of Reflector) receives each field as a FieldInfo and a FieldValue, a
 // variant of typed pointers and small accessors; it handles records and lists by descending
 // through their accessors itself, so any reader or writer (JSON, copies, debug text) can be
-// written as a visitor without changing this header. Values passed to a visitor are valid only
-// during that Visit call.
+// written as a visitor without changing this header. Accessors passed to a visitor are valid only
+// during that Visit call; a plain value's pointer (bool* to Color*) points at the member itself,
+// which stays where it is while its owner lives (the animator binds a field once through it).
 #pragma once
 
 #include <concepts>

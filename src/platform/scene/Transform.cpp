@@ -13,6 +13,9 @@ namespace {
 constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
 
 float SafeDiv(float a, float b) { return b == 0 ? 0 : a / b; }
+
+/// The last world stamp handed out; stamps are unique within a run of the program.
+std::uint64_t gLastWorldStamp = 0;
 }  // namespace
 
 Transform::Affine Transform::Affine::operator*(const Affine& o) const {
@@ -64,14 +67,32 @@ Transform::Affine Transform::LocalMatrix() const {
   return m;
 }
 
-Transform::Affine Transform::WorldMatrix() const {
-  Affine m = LocalMatrix();
-  for (GameObject* p = gameObject().parent(); p; p = p->parent()) m = p->transform().LocalMatrix() * m;
-  return m;
+const Transform::WorldCache& Transform::Rebuild() const {
+  // A parent's cache is rebuilt first (and stays valid while this one is), so a chain of
+  // stale transforms is rebuilt top down, each from the one above.
+  if (const GameObject* p = gameObject().parent()) {
+    const WorldCache& up = p->transform().World();
+    world_.matrix = up.matrix * LocalMatrix();
+    world_.rotation = up.rotation + localRotation_;
+    world_.scale = Vector3::Scale(up.scale, localScale_);
+  } else {
+    world_.matrix = LocalMatrix();
+    world_.rotation = localRotation_;
+    world_.scale = localScale_;
+  }
+  world_.stamp = ++gLastWorldStamp;
+  world_.valid = true;
+  return world_;
+}
+
+void Transform::Invalidate() const {
+  world_.valid = false;
+  for (const auto& child : gameObject().children())
+    if (const Transform& t = child->transform(); t.world_.valid) t.Invalidate();
 }
 
 Vector3 Transform::position() const {
-  const Affine m = WorldMatrix();
+  const Affine& m = World().matrix;
   return {m.tx, m.ty, m.z};
 }
 
@@ -80,25 +101,17 @@ void Transform::SetPosition(Vector3 world) {
   else SetLocalPosition(world);
 }
 
-float Transform::rotation() const {
-  float r = localRotation_;
-  for (GameObject* p = gameObject().parent(); p; p = p->parent()) r += p->transform().localRotation_;
-  return r;
-}
+float Transform::rotation() const { return World().rotation; }
 
 void Transform::SetRotation(float worldDegrees) {
   Transform* p = parent();
   SetLocalRotation(p ? worldDegrees - p->rotation() : worldDegrees);
 }
 
-Vector3 Transform::lossyScale() const {
-  Vector3 s = localScale_;
-  for (GameObject* p = gameObject().parent(); p; p = p->parent()) s = Vector3::Scale(s, p->transform().localScale_);
-  return s;
-}
+Vector3 Transform::lossyScale() const { return World().scale; }
 
-Vector3 Transform::TransformPoint(Vector3 local) const { return WorldMatrix().Apply(local); }
-Vector3 Transform::InverseTransformPoint(Vector3 world) const { return WorldMatrix().Inverse().Apply(world); }
+Vector3 Transform::TransformPoint(Vector3 local) const { return World().matrix.Apply(local); }
+Vector3 Transform::InverseTransformPoint(Vector3 world) const { return World().matrix.Inverse().Apply(world); }
 
 Vector3 Transform::right() const {
   const float rad = rotation() * kDegToRad;

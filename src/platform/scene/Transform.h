@@ -4,6 +4,14 @@
 // speaks 3-vectors, and z is carried through (it orders drawing). World placement composes
 // parents' 2D affine transforms: world = parent * translate * rotate * scale.
 //
+// World placements are read far more often than anything moves (every sprite drawn, every body
+// synced, every food re-aimed), so each transform keeps its world matrix, rotation and lossy
+// scale until its own placement, a parent's, or its place in the hierarchy changes: a change
+// marks the transform and every cached transform below it stale, and the next read rebuilds
+// from the nearest cached parent. A stale transform's children are always stale too, so a
+// change stops walking down at the first one already stale. Main thread only, like the rest of
+// the scene.
+//
 // Supports: local and world position, rotation and scale; re-parenting keeping or not keeping
 // world placement; sibling index; child lookup by name path. Does not support: rotation about
 // x or y, and a world scale under a rotated non-uniformly scaled parent is approximate (as in
@@ -66,6 +74,10 @@ class Transform final : public Component {
 
   /// Grows on every change of the local placement; physics and rendering compare it.
   std::uint32_t version() const { return version_; }
+  /// Changes whenever the world placement may have changed: this transform's or a parent's
+  /// placement, or the chain of parents. Never 0 and never repeated within a run of the
+  /// program, so a value kept from another transform never matches. Cheap when nothing moved.
+  std::uint64_t worldStamp() const { return World().stamp; }
 
   struct Affine {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;  // [a c tx; b d ty]
@@ -75,10 +87,29 @@ class Transform final : public Component {
     Affine Inverse() const;
   };
   Affine LocalMatrix() const;
-  Affine WorldMatrix() const;
+  /// The map from local to world space; from the cache when nothing moved.
+  Affine WorldMatrix() const { return World().matrix; }
 
  private:
-  void Touch() { ++version_; }
+  friend struct ComponentAccess;
+
+  /// The cached world placement; valid while `valid` is set.
+  struct WorldCache {
+    Affine matrix;
+    float rotation = 0;
+    Vector3 scale{1, 1, 1};
+    std::uint64_t stamp = 0;
+    bool valid = false;
+  };
+  /// The world placement, rebuilt first when stale.
+  const WorldCache& World() const { return world_.valid ? world_ : Rebuild(); }
+  const WorldCache& Rebuild() const;
+  /// Marks this transform's world placement, and every cached one below it, stale.
+  void Invalidate() const;
+  void Touch() {
+    ++version_;
+    if (world_.valid) Invalidate();
+  }
 
   Vector3 localPosition_;
   float localRotation_ = 0;
@@ -87,6 +118,7 @@ class Transform final : public Component {
   // The cosine and sine of the rotation they were taken for: world placements are read far more
   // often than rotations change (every object below a turned parent reads them). Main thread.
   mutable float trigFor_ = 0, cos_ = 1, sin_ = 0;
+  mutable WorldCache world_;
 };
 
 inline Transform& Component::transform() const { return gameObject_->transform(); }

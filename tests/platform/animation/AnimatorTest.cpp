@@ -336,6 +336,25 @@ TEST_F(AnimatorTest, MissingTargetsWarnAndTheRestStillPlays) {
   EXPECT_EQ(a.transform().localPosition(), Vector3());
 }
 
+TEST_F(AnimatorTest, FieldsOfAComponentGoneAreSkippedAndANewComponentWaitsForTheNextEntry) {
+  // Fields are bound when the state is entered: a destroyed component is never written again
+  // (under ASan a write through a stale binding fails the test), and one added later is bound
+  // only when a state is entered again.
+  Animator& a = Make(kRise);
+  RunFrames(10);
+  Object::DestroyImmediate(tinted);
+  RunFrames(6);
+  EXPECT_NEAR(a.transform().localPosition().y, 1, 1e-3) << "the placement curves play on";
+  Tinted& fresh = a.gameObject().AddComponent<Tinted>();
+  RunFrames(5);
+  EXPECT_FLOAT_EQ(fresh.glow, 0) << "not bound while the state goes on";
+  a.Play("Rise", -1, 0.5f);
+  RunFrames(1);
+  EXPECT_NEAR(fresh.glow, 2, 1e-3) << "bound when the state is entered again";
+  EXPECT_NEAR(fresh.color.a, 0.5f, 1e-3);
+  EXPECT_EQ(log.Lines().size(), 0u) << "nothing to warn about";
+}
+
 TEST_F(AnimatorTest, SpriteColourAndAlphaAreBoundByTypeAndFieldName) {
   GameObject& go = GameObject::Create("Food");
   SpriteRenderer& sprite = go.AddComponent<SpriteRenderer>();

@@ -32,6 +32,7 @@ class RenderFastPathTest : public RenderTest, public ::testing::WithParamInterfa
     settings.renderThreads = GetParam();
     window = Window::Open(settings);
     ASSERT_EQ(window->graphics().bands(), GetParam());
+    window->graphics().SetMinWorkForBands(0);  // these small frames go to the bands too
   }
   /// Where the image point `local` (units from the sprite's centre, y up, before flips) of a
   /// sprite at `position` turned by `degrees` and scaled by `scale` lands in the world.

@@ -83,10 +83,12 @@ TEST_F(RenderSceneTest, AScreenshotOfTheSceneHoldsTheSamePixels) {
 
 TEST_F(RenderSceneTest, DrawingInBandsOnSeveralThreadsGivesThePixelsOfOnePiece) {
   ASSERT_NE(SceneLoader::LoadScene("scenes/RenderTest"), nullptr);
+  window->graphics().SetMinWorkForBands(0);
   RunFrames(1);
   SurfacePtr banded = window->ReadPixels();
   const int bands = window->graphics().bands();
   ASSERT_GT(bands, 1) << "headless frames are drawn in bands by default";
+  ASSERT_EQ(window->graphics().bandsUsed(), bands);
   window->graphics().UseBands(*window->surface(), 1);
   RunFrames(1);
   SurfacePtr whole = window->ReadPixels();

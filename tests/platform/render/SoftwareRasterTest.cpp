@@ -264,6 +264,45 @@ TEST(SoftwareRasterTest, ALinearCopyAtOneTexelAPixelOnWholePixelsShowsEveryTexel
   }
 }
 
+TEST(SoftwareRasterTest, ACopysCoverageIsExactlyThePixelsItWrites) {
+  // The graphics pass leaves uncleared what an opaque copy drawn first covers, so the coverage
+  // must hold every pixel the copy writes and only those.
+  const Image art(8, 8, [](int x, int y) { return Argb(x * 30, y * 30, 200); });
+  const struct {
+    const char* what;
+    SDL_Rect source;
+    SDL_FRect dest;
+  } cases[] = {
+      {"on pixel edges", {0, 0, 8, 8}, {4, 6, 20, 10}},
+      {"fractional edges", {0, 0, 8, 8}, {3.3f, 5.7f, 20.2f, 8.1f}},
+      {"edges through pixel centres", {0, 0, 8, 8}, {3.5f, 5.5f, 10, 10}},
+      {"past the top-left corner", {0, 0, 8, 8}, {-3.5f, -2.25f, 10, 10}},
+      {"past the bottom-right corner", {0, 0, 8, 8}, {27.5f, 27.5f, 10, 10}},
+      {"thinner than a pixel centre to centre", {0, 0, 8, 8}, {10.6f, 10.6f, 0.3f, 0.3f}},
+      {"part of the image", {2, 1, 3, 5}, {6, 6, 12, 9}},
+      {"a source reaching past the image", {6, 6, 8, 8}, {1, 1, 9, 9}},
+      {"an empty source", {0, 0, 0, 8}, {4, 4, 10, 10}},
+      {"no width", {0, 0, 8, 8}, {4, 4, 0, 10}},
+      {"not a number", {0, 0, 8, 8}, {std::numeric_limits<float>::quiet_NaN(), 4, 10, 10}},
+      {"wholly off the target", {0, 0, 8, 8}, {40, 4, 10, 10}},
+  };
+  for (const auto& c : cases) {
+    Target t(32, 32, kSentinel);
+    t.Raster().DrawCopy(art.view, c.source, c.dest, SDL_FLIP_NONE, kOpaqueWhite);
+    const SDL_Rect cover = SoftwareRaster::CopyCoverage(art.view, c.source, c.dest, 32, 32);
+    int written = 0, outside = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const bool in = x >= cover.x && x < cover.x + cover.w && y >= cover.y && y < cover.y + cover.h;
+        const bool wrote = t.At(x, y) != kSentinel;
+        written += wrote && in;
+        outside += wrote && !in;
+      }
+    EXPECT_EQ(outside, 0) << c.what << ": written outside the coverage";
+    EXPECT_EQ(written, cover.w * cover.h) << c.what << ": not all of the coverage written";
+  }
+}
+
 TEST(SoftwareRasterTest, ModulationAndBlendingFollowTheFormula) {
   // dst = texel·colour·a + dst·(1 − a) with a = texelA·colourA, and dstA = a + dstA·(1 − a).
   const struct {

@@ -1,11 +1,15 @@
 // Transform: local and world placement under translated, rotated and scaled parents, re-parenting
-// with and without keeping the world placement, sibling order, lookup by path, and the refusal
-// to parent an object under itself or its own child.
+// with and without keeping the world placement, sibling order, lookup by path, the refusal
+// to parent an object under itself or its own child, and the cached world placement, which must
+// follow every change of the object, its parents and its chain of parents.
 #include "platform/scene/Transform.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <set>
+#include <string>
 
 #include "platform/base/Math.h"
 #include "platform/scene/GameObject.h"
@@ -249,6 +253,158 @@ TEST_F(TransformTest, ReparentAcrossScenesMovesTheSubtree) {
   EXPECT_TRUE(kidRef);
   engine->UnloadScene(other);
   EXPECT_FALSE(kidRef);
+}
+
+// ---- The cached world placement ----
+
+/// The world matrix composed afresh from the local placements up the chain, as if nothing
+/// were cached.
+Transform::Affine ComposedWorld(const Transform& t) {
+  Transform::Affine m = t.LocalMatrix();
+  for (const Transform* p = t.parent(); p; p = p->parent()) m = p->LocalMatrix() * m;
+  return m;
+}
+float ComposedRotation(const Transform& t) {
+  float r = t.localRotation();
+  for (const Transform* p = t.parent(); p; p = p->parent()) r += p->localRotation();
+  return r;
+}
+Vector3 ComposedScale(const Transform& t) {
+  Vector3 s = t.localScale();
+  for (const Transform* p = t.parent(); p; p = p->parent()) s = Vector3::Scale(s, p->localScale());
+  return s;
+}
+void ExpectCurrent(const Transform& t, const std::string& where) {
+  SCOPED_TRACE(where + ": " + t.gameObject().name());
+  const Transform::Affine want = ComposedWorld(t), got = t.WorldMatrix();
+  for (auto [g, w] : {std::pair{got.a, want.a}, {got.b, want.b}, {got.c, want.c}, {got.d, want.d},
+                      {got.tx, want.tx}, {got.ty, want.ty}, {got.z, want.z}, {got.sz, want.sz}})
+    EXPECT_NEAR(g, w, kEps);
+  EXPECT_VEC_NEAR(t.position(), want.tx, want.ty, want.z);
+  EXPECT_NEAR(t.rotation(), ComposedRotation(t), kEps);
+  EXPECT_TRUE(ApproxEqual(t.lossyScale(), ComposedScale(t), kEps));
+  EXPECT_TRUE(ApproxEqual(t.TransformPoint({1, 2, 0}), want.Apply({1, 2, 0}), kEps));
+}
+
+/// grand > parent > child, with a leaf below the child and an unrelated root `other`, every one
+/// placed off the origin, turned and scaled.
+struct Chain {
+  Transform& grand = Make("grand");
+  Transform& parent = Make("parent", &grand);
+  Transform& child = Make("child", &parent);
+  Transform& leaf = Make("leaf", &child);
+  Transform& other = Make("other");
+  Chain() {
+    grand.SetLocalPosition({1, 2, 0});
+    grand.SetLocalRotation(30);
+    parent.SetLocalPosition({-2, 0.5f, 1});
+    parent.SetLocalScale({2, 2, 1});
+    child.SetLocalPosition({0.5f, 1, 0});
+    child.SetLocalRotation(-15);
+    leaf.SetLocalPosition({1, 0, 0});
+    other.SetLocalPosition({4, -3, 0});
+    other.SetLocalRotation(90);
+    other.SetLocalScale({0.5f, 0.5f, 1});
+  }
+  /// Reads every placement, so each one is cached before a change.
+  void ReadAll() const {
+    for (const Transform* t : {&grand, &parent, &child, &leaf, &other}) (void)t->position();
+  }
+};
+
+struct StaleCase {
+  const char* name;
+  std::function<void(Chain&)> change;
+};
+
+class CachedWorldPlacement : public EngineTest, public ::testing::WithParamInterface<StaleCase> {};
+
+TEST_P(CachedWorldPlacement, FollowsTheChange) {
+  Chain c;
+  c.ReadAll();
+  GetParam().change(c);
+  for (const Transform* t : {&c.child, &c.leaf, &c.parent, &c.grand, &c.other}) ExpectCurrent(*t, "after the change");
+  c.ReadAll();
+  GetParam().change(c);  // the same change once more, from placements cached after the first
+  for (const Transform* t : {&c.child, &c.leaf, &c.parent, &c.grand, &c.other}) ExpectCurrent(*t, "done twice");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, CachedWorldPlacement,
+    ::testing::Values(
+        StaleCase{"GrandparentMoved", [](Chain& c) { c.grand.SetLocalPosition(c.grand.localPosition() + Vector3{1, -1, 0}); }},
+        StaleCase{"GrandparentMovedThroughTheWorldSetter",
+                  [](Chain& c) { c.grand.SetPosition(c.grand.position() + Vector3{0.5f, 0.5f, 0}); }},
+        StaleCase{"ParentTurned", [](Chain& c) { c.parent.SetLocalRotation(c.parent.localRotation() + 25); }},
+        StaleCase{"ParentTurnedThroughTheWorldSetter", [](Chain& c) { c.parent.SetRotation(c.parent.rotation() - 40); }},
+        StaleCase{"GrandparentScaled", [](Chain& c) { c.grand.SetLocalScale(Vector3::Scale(c.grand.localScale(), {1.5f, 0.5f, 1})); }},
+        StaleCase{"ParentMovedUnderAnotherKeepingWorld",
+                  [](Chain& c) { c.parent.SetParent(c.parent.parent() == &c.other ? &c.grand : &c.other, true); }},
+        StaleCase{"ParentMovedUnderAnotherKeepingLocal",
+                  [](Chain& c) { c.parent.SetParent(c.parent.parent() == &c.other ? &c.grand : &c.other, false); }},
+        StaleCase{"ChildMovedToTheRoot",
+                  [](Chain& c) { c.child.SetParent(c.child.parent() ? nullptr : &c.parent, false); }},
+        StaleCase{"NewParentMovedAfterTheMove",
+                  [](Chain& c) {
+                    c.parent.SetParent(&c.other, false);
+                    c.ReadAll();
+                    c.other.SetLocalPosition(c.other.localPosition() + Vector3{-1, 2, 0});
+                  }},
+        StaleCase{"OldParentMovedAfterTheMove",
+                  [](Chain& c) {
+                    c.child.SetParent(&c.other, false);
+                    c.ReadAll();
+                    c.parent.SetLocalPosition(c.parent.localPosition() + Vector3{3, 3, 0});
+                  }},
+        StaleCase{"ChildMovedBetweenReadsOfItsLeaf",
+                  [](Chain& c) {
+                    c.child.Translate({0.25f, 0, 0});
+                    (void)c.leaf.position();
+                    c.parent.SetLocalRotation(c.parent.localRotation() + 10);
+                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TransformTest, ADestructionHookReadsThePlacementOfItsParentsLastMove) {
+  Chain c;
+  c.ReadAll();
+  Vector3 heard;
+  AddRecorder(c.leaf.gameObject(), "leaf").On("OnDestroy", [&](testing::Recorder& r) { heard = r.transform().position(); });
+  c.grand.SetLocalPosition({-5, 7, 0});
+  const Vector3 want = ComposedWorld(c.leaf).Apply({0, 0, 0});
+  Object::Destroy(&c.grand.gameObject());
+  RunFrames(1);
+  EXPECT_TRUE(ApproxEqual(heard, want, kEps));
+}
+
+TEST_F(TransformTest, ObjectsMadeAfterOthersWereDestroyedStartWithTheirOwnPlacement) {
+  // The allocator may hand a new object the memory of one just destroyed; nothing cached for
+  // the old one may show through.
+  for (int round = 0; round < 4; ++round) {
+    Chain c;
+    c.grand.SetLocalPosition({static_cast<float>(round), -static_cast<float>(round), 0});
+    c.ReadAll();
+    for (const Transform* t : {&c.grand, &c.parent, &c.child, &c.leaf}) ExpectCurrent(*t, "round " + std::to_string(round));
+    Object::DestroyImmediate(&c.grand.gameObject());
+    Object::DestroyImmediate(&c.other.gameObject());
+  }
+}
+
+TEST_F(TransformTest, TheWorldStampChangesExactlyWhenThePlacementMayHave) {
+  Chain c;
+  const auto stamp = c.leaf.worldStamp();
+  EXPECT_NE(stamp, 0u);
+  RunFrames(2);
+  EXPECT_EQ(c.leaf.worldStamp(), stamp) << "nothing moved";
+  c.other.SetLocalPosition({9, 9, 0});
+  EXPECT_EQ(c.leaf.worldStamp(), stamp) << "an unrelated object moved";
+  c.grand.SetLocalRotation(5);
+  const auto afterMove = c.leaf.worldStamp();
+  EXPECT_NE(afterMove, stamp) << "a grandparent turned";
+  c.child.SetParent(&c.other, true);
+  EXPECT_NE(c.leaf.worldStamp(), afterMove) << "the chain of parents changed";
+  std::set<std::uint64_t> stamps;
+  for (const Transform* t : {&c.grand, &c.parent, &c.child, &c.leaf, &c.other}) stamps.insert(t->worldStamp());
+  EXPECT_EQ(stamps.size(), 5u) << "no two transforms share a stamp";
 }
 
 TEST_F(TransformTest, LocalChangesAdvanceTheVersion) {
