@@ -18,8 +18,9 @@ std::optional<std::int32_t> UI_Faxing::ParseLevel(std::string_view typed) {
   auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
   while (!typed.empty() && space(typed.front())) typed.remove_prefix(1);
   while (!typed.empty() && space(typed.back())) typed.remove_suffix(1);
-  if (!typed.empty() && typed.front() == '+') typed.remove_prefix(1);
-  if (typed.empty() || typed.front() == '+') return std::nullopt;
+  const bool plus = !typed.empty() && typed.front() == '+';
+  if (plus) typed.remove_prefix(1);
+  if (typed.empty() || typed.front() == '+' || (plus && typed.front() == '-')) return std::nullopt;
   std::int32_t value = 0;
   const auto [end, error] = std::from_chars(typed.data(), typed.data() + typed.size(), value, 10);
   if (error != std::errc() || end != typed.data() + typed.size()) return std::nullopt;
