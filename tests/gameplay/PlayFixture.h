@@ -46,6 +46,11 @@ class PlayTest : public EngineTest {
     Boot();
   }
   ~PlayTest() override {
+    engine.reset();
+    // The game flow sets the time factors at a pause or a level's end; the next test starts
+    // from the program's start values.
+    CommonMgr::timeScale = 1;
+    CommonMgr::physicalScale = 1;
     KeyValueStore::ResetDefault();
     DataDirectory::Set({});
     Resources::SetAssetRoot({});
