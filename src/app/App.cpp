@@ -156,7 +156,7 @@ int RunGame(const CommandLine& options) {
 
   // --level: once start-up has launched the game (frame 2), load the level as the level-jump
   // panel does: directly, then the start that the regular load ignores; and open the in-game
-  // screen as the main menu's start does, so the play field's backdrop shows.
+  // screen as the main menu's start does (closing the menu), so the play field's backdrop shows.
   if (options.level) {
     const std::int32_t level = *options.level;
     auto started = std::make_shared<bool>(false);
@@ -168,6 +168,7 @@ int RunGame(const CommandLine& options) {
       if (!loader || !bus) return;
       loader->Faxing_Load(level);
       bus->FireAction(AllEvent::Evt_Start);
+      if (UIMgr* ui = Game::GetMgr<UIMgr>()) ui->Close("主菜单");
       bus->FireAction(AllEvent::Evt_OpenInGameUI);
     });
   }

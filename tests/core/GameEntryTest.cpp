@@ -1,5 +1,6 @@
 // Start-up on a small scene made in code: the registration order, the scan of the scene's
 // managers, isInited, and the launch event one frame later.
+#include "core/flow/EvtRegisterMgr.h"
 #include "core/flow/GameEntry.h"
 #include "core/flow/ProcessMgr.h"
 
@@ -106,12 +107,14 @@ TEST_F(GameEntryTest, StartUpRegistersInOrderThenLaunchesOneFrameLater) {
                                exist + "Quil.FpsMgr",         exist + "Quil.ProcessMgr",
                                exist + "Quil.Sdk_RateMyAppMgr", exist + "Quil.DataMgr",
                                exist + "Quil.GameStateMgr",   exist + "Quil.SpikeMgr",
+                               // and the game-flow conductor after every other
+                               add + "Quil.EvtRegisterMgr",
                            }));
   EXPECT_EQ(Game::Instance()->mgrNameList(),
             (std::vector<std::string>{"LoaderMgr", "ConfigMgr", "DelegateMgr", "SaverMgr", "CommonMgr", "LocalizeMgr",
                                       "AnalyserMgr", "AudioMgr", "FpsMgr", "ProcessMgr", "Sdk_VibrationMgr",
                                       "Sdk_FacebookMgr", "Sdk_RateMyAppMgr", "DataMgr", "GameStateMgr",
-                                      "SpikeMgr", "SceneMgr"}));
+                                      "SpikeMgr", "SceneMgr", "EvtRegisterMgr"}));
   // Component managers carry their registration numbers; plain and scene managers use one.
   const std::pair<std::string, Component*> named[] = {
       {"1:LoaderMgr", Game::GetMgr<LoaderMgr>()},
@@ -121,6 +124,7 @@ TEST_F(GameEntryTest, StartUpRegistersInOrderThenLaunchesOneFrameLater) {
       {"13:Sdk_RateMyAppMgr", Game::GetMgr<Sdk_RateMyAppMgr>()},
       {"14:DataMgr", Game::GetMgr<DataMgr>()},        {"15:GameStateMgr", Game::GetMgr<GameStateMgr>()},
       {"16:SpikeMgr", Game::GetMgr<SpikeMgr>()},
+      {"18:EvtRegisterMgr", Game::GetMgr<EvtRegisterMgr>()},
       {"AudioMgr", Game::GetMgr<AudioMgr>()},
   };
   for (const auto& [name, mgr] : named) {

@@ -94,6 +94,8 @@ TEST_F(StartSceneTest, StartUpRegistersTheManagersAndLaunchesOneFrameAfterItIsIn
                        "<color=#00628E>[Test]</color>add mgr : Pellow.Gameplay.LevelMgr",
                        "<color=#00628E>[Test]</color>add mgr : Pellow.Gameplay.FoodMgr",
                        "<color=#00628E>[Test]</color>add mgr : Pellow.Gameplay.PhysicTrajectoryMgr",
+                       "<color=#00628E>[Test]</color>add mgr : Pellow.Common.UnitMgr",
+                       "<color=#00628E>[Test]</color>add mgr : Quil.EvtRegisterMgr",
                    }));
 
   auto& watcher = GameObject::Create("watcher").AddComponent<LaunchWatcher>();

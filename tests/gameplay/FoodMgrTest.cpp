@@ -135,7 +135,7 @@ TEST_F(FoodSupplyTest, TheFirstFoodComes700MsAfterTheStartAndHangsOnItsRope) {
   EXPECT_FALSE(At(AllEvent::NextFoods).empty());
   RunFor(900);
   EXPECT_EQ(followers(), 0) << "the follower goes after its second";
-  EXPECT_FALSE(log.Contains("", LogLevel::Error));
+  EXPECT_TRUE(UnexpectedErrors().empty()) << UnexpectedErrors().front();
 }
 
 TEST_F(FoodSupplyTest, AThrowIsFollowedByA1000MsCoolDownAndTheNextFood) {

@@ -93,7 +93,7 @@ TEST_F(LevelsWithElementsTest, EveryLevelIsWonByTappingEachFoodAsItHangs) {
     EXPECT_EQ(level.gameObject().name().rfind(c.path, 0), 0u) << level.gameObject().name();
     EXPECT_TRUE(PlayToTheEnd(level, 240000)) << "completed " << level.completed;
     EXPECT_TRUE(c.elementsActed(level));
-    EXPECT_FALSE(log.Contains("", LogLevel::Error));
+    EXPECT_TRUE(UnexpectedErrors().empty()) << UnexpectedErrors().front();
     Reboot(11);
   }
 }

@@ -68,7 +68,7 @@ TEST_F(PlayLevelTest, ALevelIsPlayedFromItsStartToItsWinThroughTaps) {
   for (std::int32_t type : played.foods) EXPECT_TRUE(type == 0 || type == 1) << "only foods the orders want";
   // The win comes 2000 ms and a frame after the landing that completed the last order.
   EXPECT_NEAR(At(AllEvent::Win)[0] - At(AllEvent::CompleteOneOrder).back(), 2000 + 17, 17);
-  EXPECT_FALSE(log.Contains("", LogLevel::Error));
+  EXPECT_TRUE(UnexpectedErrors().empty()) << UnexpectedErrors().front();
 }
 
 TEST_F(PlayLevelTest, TwoRunsWithTheSameSeedPlayTheSameFoods) {

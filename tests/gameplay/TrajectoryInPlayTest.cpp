@@ -70,7 +70,7 @@ TEST_F(TrajectoryInPlayTest, TheDotsTraceTheFallOfTheFoodTheSupplyHung) {
   ASSERT_TRUE(RunUntil([&] { return !levels->curLevel; }, 2000));
   RunFrames(2);
   EXPECT_FALSE(AnyDotShown(mgr));
-  EXPECT_FALSE(log.Contains("", LogLevel::Error));
+  EXPECT_TRUE(UnexpectedErrors().empty()) << UnexpectedErrors().front();
 }
 
 }  // namespace

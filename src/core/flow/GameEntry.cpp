@@ -8,6 +8,7 @@
 #include "core/GameStateMgr.h"
 #include "core/MonoSingleton.h"
 #include "core/flow/CommonMgr.h"
+#include "core/flow/EvtRegisterMgr.h"
 #include "core/flow/ProcessMgr.h"
 #include "data/ConfigMgr.h"
 #include "data/DataMgr.h"
@@ -54,10 +55,12 @@ constexpr std::array kStartUpRows = {
     MakeStartUpRow<MgrKind::Component, SpikeMgr>(16, "SpikeMgr"),
 };
 
-// Rows registered after the scan of the scene's managers: the game-flow conductor
-// (EvtRegisterMgr, component), whose before-the-first-frame hook subscribes to the
-// start-up event, goes here once it exists.
-constexpr std::array<StartUpRow, 0> kLastRows = {};
+// Rows registered after the scan of the scene's managers: the game-flow conductor, whose
+// before-the-first-frame hook fetches the scene's managers and subscribes to the start-up
+// event. Its number follows the scene's managers, so it is not fixed.
+constexpr std::array kLastRows = {
+    MakeStartUpRow<MgrKind::Component, EvtRegisterMgr>(0, "EvtRegisterMgr"),
+};
 
 template <std::size_t N>
 constexpr bool InOrder(const std::array<StartUpRow, N>& rows) {
