@@ -52,10 +52,10 @@ TEST_F(GameAssetTest, TheSkewersCountLabelIsTextOnAWorldCanvasUnderItsBottomSeen
   cam.transform().SetPosition({0, 0, -10});
   Camera& camera = cam.AddComponent<Camera>();
   camera.SetOrthographicSize(2);  // 100 pixels a unit, world (0, 0) at pixel (100, 200)
-  camera.SetBackgroundColor({0, 0, 0, 1});
+  camera.SetBackgroundColor({0.95f, 0.89f, 0.76f, 1});  // the game's cream
   auto skewerTemplate = Resources::Load<Template>("skewers/Skewer");
   ASSERT_TRUE(skewerTemplate);
-  GameObject* skewer = Instantiate(*skewerTemplate, Vector3{0, 1.5f, 0}, 0);  // its bottom at world y -0.1
+  GameObject* skewer = Instantiate(*skewerTemplate, Vector3{0, 1.5f, 0}, 0);  // its label round world y -0.8
   ASSERT_NE(skewer, nullptr);
   Spike& spike = SkewerOf(*skewer);
   ASSERT_TRUE(spike.can && spike.label);
@@ -64,16 +64,17 @@ TEST_F(GameAssetTest, TheSkewersCountLabelIsTextOnAWorldCanvasUnderItsBottomSeen
   EXPECT_EQ(spike.can->worldCamera(), &camera) << "the game's camera, set before the first frame";
   EXPECT_EQ(spike.label->text(), "0/4");
   EXPECT_EQ(spike.label->Layout().pixelSize, 30) << "30 canvas units at 0.01 world units, 100 pixels a unit";
-  // White ink under the bottom (world y about -0.45, pixels 235 to 255 down), centred on x 0.
+  // Dark brown ink on the cream below the bottom (world y about -0.8, pixels 265 to 295 down),
+  // centred on x 0.
   SurfacePtr frame = window->ReadPixels();
   ASSERT_TRUE(frame);
   int inked = 0, leftmost = 200, rightmost = -1;
-  for (int y = 230; y < 270; ++y)
+  for (int y = 262; y < 298; ++y)
     for (int x = 50; x < 150; ++x) {
       Uint8 r, g, b, a;
       Uint32 p = static_cast<const Uint32*>(frame->pixels)[y * frame->pitch / 4 + x];
       SDL_GetRGBA(p, frame->format, &r, &g, &b, &a);
-      if (r > 200 && g > 200 && b > 200) {
+      if (r < 120 && g < 90 && b < 60) {
         ++inked;
         leftmost = std::min(leftmost, x);
         rightmost = std::max(rightmost, x);
