@@ -12,11 +12,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "UITestSupport.h"
 #include "platform/render/Screen.h"
 #include "platform/scene/SceneLoader.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 extern char** environ;
 
@@ -102,6 +107,20 @@ class Xvfb {
   std::string failure_;
 };
 
+/// While it lives, the sanitizer build's leak checker does not count new allocations.
+struct LeakCheckPause {
+  LeakCheckPause() {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
+  }
+  ~LeakCheckPause() {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+  }
+};
+
 class WindowAgreementTest : public EngineTest {
  protected:
   static constexpr int kWidth = 540, kHeight = 960;
@@ -121,6 +140,10 @@ TEST_F(WindowAgreementTest, TheTestWindowLooksTheSameInARealWindowAndHeadless) {
   setenv("DISPLAY", server.display().c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
 
+  // The X and GL libraries SDL loads for a real window keep a few allocations to the end of the
+  // program (libdbus, Mesa's drivers); they are not the engine's to free, so the leak checker of
+  // the sanitizer build does not count what is allocated while the real window lives.
+  std::optional<LeakCheckPause> pause(std::in_place);
   WindowSettings real;
   real.width = kWidth;
   real.height = kHeight;
@@ -138,6 +161,7 @@ TEST_F(WindowAgreementTest, TheTestWindowLooksTheSameInARealWindowAndHeadless) {
   ASSERT_TRUE(windowed);
   window.reset();
   setenv("SDL_VIDEODRIVER", oldDriver.c_str(), 1);
+  pause.reset();
 
   Restart({});
   WindowSettings headless;
