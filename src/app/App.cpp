@@ -5,16 +5,26 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <thread>
 
+#include "core/AllEvent.h"
+#include "core/DelegateMgr.h"
+#include "core/Game.h"
 #include "data/LocalizeMgr.h"
+#include "data/RandomHelper.h"
+#include "gameplay/LevelMgr.h"
+#include "platform/base/Console.h"
 #include "platform/base/Debug.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Resources.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/storage/DataDirectory.h"
 #include "platform/storage/KeyValueStore.h"
+#include "platform/storage/StateDirectory.h"
 #include "platform/system/Dialogs.h"
 #include "platform/system/Window.h"
 #include "platform/tasks/Time.h"
@@ -27,7 +37,67 @@ bool Named(const char* variable) {
   const char* v = std::getenv(variable);
   return v && *v;
 }
+
+/// The run's log file and terminal level, from the start of RunGame to its end.
+class RunLog {
+ public:
+  explicit RunLog(const CommandLine& options) : oldLevel_(Debug::TerminalLevel()) {
+    Debug::SetTerminalLevel(options.logLevel);
+    const std::filesystem::path file = LogFileOf(options);
+    std::string error;
+    if (Console::OpenLogFile(file.parent_path(), error)) {
+      Debug::Log(VersionText() + ", started " + Now() + "; this log: " + file.string());
+    } else {
+      Debug::Notice("skewers: warning: this run keeps no log file: " + error);
+    }
+  }
+  ~RunLog() {
+    Console::CloseLogFile();
+    Debug::SetTerminalLevel(oldLevel_);
+  }
+  RunLog(const RunLog&) = delete;
+  RunLog& operator=(const RunLog&) = delete;
+
+ private:
+  /// The local date and time, "2025-03-01 14:05:09".
+  static std::string Now() {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    char text[32] = "";
+    if (localtime_r(&t, &local)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+  }
+
+  LogLevel oldLevel_;
+};
 }  // namespace
+
+int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  std::string error;
+  const std::optional<CommandLine> options = CommandLine::Parse(args, error);
+  if (!options) {
+    std::fprintf(err, "%s\n%s", error.c_str(), CommandLine::Usage(LogFileOf({}).string()).c_str());
+    return 2;
+  }
+  if (options->help) {
+    std::fputs(CommandLine::Usage(LogFileOf(*options).string()).c_str(), out);
+    return 0;
+  }
+  if (options->version) {
+    std::fprintf(out, "%s\n", VersionText().c_str());
+    return 0;
+  }
+  return RunGame(*options);
+}
+
+std::string VersionText() { return std::string(SKEWERS_NAME) + " " + SKEWERS_VERSION; }
+
+std::filesystem::path LogFileOf(const CommandLine& options) {
+  std::filesystem::path dir = options.stateDir.empty() ? StateDirectory::Get() : std::filesystem::path(options.stateDir);
+  std::error_code ec;
+  if (std::filesystem::path absolute = std::filesystem::absolute(dir, ec); !ec) dir = std::move(absolute);
+  return dir / Console::kLogFileName;
+}
 
 void RequestQuit() { gQuitRequested = true; }
 
@@ -35,10 +105,10 @@ bool HasDisplay() { return Named("DISPLAY") || Named("WAYLAND_DISPLAY"); }
 
 int RunGame(const CommandLine& options) {
   gQuitRequested = false;
-  Debug::SetTerminalLevel(options.logLevel);
+  const RunLog runLog(options);
   bool headless = options.headless;
   if (!headless && !HasDisplay()) {
-    Debug::Log("skewers: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); running headless");
+    Debug::Notice("skewers: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); running headless");
     headless = true;
   }
 
@@ -51,6 +121,10 @@ int RunGame(const CommandLine& options) {
     KeyValueStore::ResetDefault();
   }
   if (!options.lang.empty()) LocalizeMgr::SetSystemLanguageOverride(options.lang);
+  RandomHelper::SetSeed(options.seed);
+  Debug::Log("skewers: random seed " + std::to_string(RandomHelper::Seed()) +
+             (options.seed ? " (from --seed)" : " (from the system; --seed " + std::to_string(RandomHelper::Seed()) +
+                                                    " repeats this run)"));
   // Nobody can answer a message box in a headless run: dialogs are answered as the flag says,
   // or dismissed.
   if (options.rateAnswer) Dialogs::SetScriptedAnswer(*options.rateAnswer);
@@ -62,7 +136,7 @@ int RunGame(const CommandLine& options) {
   ws.height = options.height;
   std::unique_ptr<Window> window = Window::Open(ws);
   if (!window && !headless) {
-    Debug::LogWarning("skewers: no window could be opened; running headless");
+    Debug::Notice("skewers: no window could be opened; running headless");
     ws.headless = true;
     window = Window::Open(ws);
   }
@@ -77,6 +151,24 @@ int RunGame(const CommandLine& options) {
     Debug::LogError("skewers: cannot start without the scene '" + options.scene + "'");
     window.reset();
     return 1;
+  }
+
+  // --level: once start-up has launched the game (frame 2), load the level as the level-jump
+  // panel does: directly, then the start that the regular load ignores; and open the in-game
+  // screen as the main menu's start does, so the play field's backdrop shows.
+  if (options.level) {
+    const std::int32_t level = *options.level;
+    auto started = std::make_shared<bool>(false);
+    engine.AddSystem(EnginePhase::Continuations, [level, started] {
+      if (*started || Time::frameCount() < 2) return;
+      *started = true;
+      LevelMgr* loader = Game::GetMgr<LevelMgr>();
+      DelegateMgr* bus = Game::GetMgr<DelegateMgr>();
+      if (!loader || !bus) return;
+      loader->Faxing_Load(level);
+      bus->FireAction(AllEvent::Evt_Start);
+      bus->FireAction(AllEvent::Evt_OpenInGameUI);
+    });
   }
 
   auto next = std::chrono::steady_clock::now();
@@ -97,12 +189,19 @@ int RunGame(const CommandLine& options) {
   KeyValueStore::ResetDefault();
   int code = 0;
   if (!options.screenshot.empty() && !window->screenshotWritten()) {
-    Debug::LogError("skewers: the screenshot " + options.screenshot + " of frame " +
-                    std::to_string(options.screenshotFrame) + " was not written (the run ended at frame " +
-                    std::to_string(Time::frameCount()) + ")");
+    // A frame that was drawn but not written has had its error, with the system's reason.
+    if (!window->screenshotFailed())
+      Debug::LogError("skewers: the screenshot " + options.screenshot + " of frame " +
+                      std::to_string(options.screenshotFrame) + " was not written (the run ended at frame " +
+                      std::to_string(Time::frameCount()) + ")");
     code = 1;
   }
   window.reset();
+  if (headless) {
+    const std::filesystem::path logFile = Console::LogFilePath();
+    Debug::Notice("skewers: " + std::to_string(Time::frameCount()) + " frames run headless" +
+                  (logFile.empty() ? std::string() : "; the whole log is in " + logFile.string()));
+  }
   return code;
 }
 

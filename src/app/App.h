@@ -3,6 +3,11 @@
 // then quit the application cleanly.
 #pragma once
 
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "app/CommandLine.h"
 
 namespace skewers {
@@ -10,7 +15,23 @@ namespace skewers {
 /// Runs the game as the command line asks. Returns the process exit code: 0 after a normal
 /// run; 1 when the start scene could not be loaded, no window or surface could be made, or a
 /// requested screenshot was not written.
+///
+/// The run's log file (LogFileOf) is opened first and closed at the end, and the terminal
+/// shows what `options.logLevel` asks for; the level in force before is restored at the end.
+/// A log file that cannot be opened is told on the terminal and the game plays without it.
 int RunGame(const CommandLine& options);
+
+/// The program as main runs it, with argv[1..] as `args`: --help and --version print to `out`
+/// and return 0; a bad flag prints its error and the usage to `err` and returns 2; otherwise
+/// the game runs (RunGame) and its exit code is returned.
+int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+
+/// "Skewers 0.1.0": the program's name and version, as the build's project names them.
+std::string VersionText();
+
+/// Where a run with `options` writes its full log: skewers.log in the --state-dir directory,
+/// or in the state directory (StateDirectory) without the flag.
+std::filesystem::path LogFileOf(const CommandLine& options);
 
 /// Asks a running RunGame to stop after the current frame. Safe from a signal handler.
 void RequestQuit();

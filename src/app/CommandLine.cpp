@@ -4,23 +4,35 @@
 
 namespace skewers {
 
-const char* CommandLine::Usage() {
+std::string CommandLine::Usage(const std::string& logFile) {
   return "usage: skewers [--headless] [--frames N] [--log-level info|warning|error|none]\n"
-         "               [--scene PATH] [--assets DIR] [--data-dir DIR] [--lang LOCALE]\n"
-         "               [--rate-answer CODE] [--size WxH]\n"
-         "               [--screenshot FILE [--screenshot-frame N]] [--help]\n"
+         "               [--scene PATH] [--assets DIR] [--data-dir DIR] [--state-dir DIR]\n"
+         "               [--lang LOCALE] [--rate-answer CODE] [--size WxH] [--seed N] [--level N]\n"
+         "               [--screenshot FILE [--screenshot-frame N]] [--version] [--help]\n"
          "  --headless     run without a window, on the virtual clock (also when there is no display)\n"
          "  --frames N     stop after N frames\n"
          "  --size WxH     headless surface size in pixels, window size in points (default 540x960)\n"
          "  --screenshot FILE      write a frame as a PNG (in a window or headless)\n"
          "  --screenshot-frame N   the frame to write, counted from 1 (default 1)\n"
-         "  --log-level L  the least severe log level printed (default info)\n"
+         "  --log-level L  the least severe log level the terminal shows (default error: errors and\n"
+         "                 the game's own messages; info shows the whole trace)\n"
          "  --scene PATH   the scene to start, below the asset root (default scenes/Start)\n"
          "  --assets DIR   the asset root (default: the assets folder of the build)\n"
          "  --data-dir DIR the data directory: store.db, settings.json, the analytics outbox\n"
          "                 (default: $XDG_DATA_HOME/skewers or ~/.local/share/skewers)\n"
+         "  --state-dir DIR  where each run's full log is kept, as skewers.log with the two runs\n"
+         "                 before it beside it (skewers.log.1, skewers.log.2)\n"
+         "                 (default: $XDG_STATE_HOME/skewers or ~/.local/state/skewers)\n"
          "  --lang LOCALE  play as if the system language were LOCALE (zh_TW, zh_CN, en, fr, ...)\n"
-         "  --rate-answer CODE  answer rate dialogs with CODE (0 rate, 1 later, 2 never; empty dismisses)\n";
+         "  --rate-answer CODE  answer rate dialogs with CODE (0 rate, 1 later, 2 never; empty dismisses)\n"
+         "  --level N      start level N (an index of the level tables) right after start-up, as the\n"
+         "                 level-jump panel does\n"
+         "  --seed N       seed every random draw of the run with N (0 to 18446744073709551615), so the run\n"
+         "                 repeats; without it the seed comes from the system and is written to the log\n"
+         "  --version      print the name and version and exit\n"
+         "The full log of every run, at every level, is written to\n"
+         "  " + logFile + "\n"
+         "(attach it, with skewers.log.1 for the run before, to a bug report).\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
@@ -35,11 +47,22 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       out = args[++i];
       return true;
     };
+    // A path flag with an empty value would silently mean the default: it is refused.
+    auto path = [&](std::string& out) {
+      if (!value(out)) return false;
+      if (out.empty()) {
+        error = "skewers: " + a + " needs a path, not an empty one";
+        return false;
+      }
+      return true;
+    };
     std::string v;
     if (a == "--headless") {
       cl.headless = true;
     } else if (a == "--help" || a == "-h") {
       cl.help = true;
+    } else if (a == "--version") {
+      cl.version = true;
     } else if (a == "--frames") {
       if (!value(v)) return std::nullopt;
       std::int64_t n = 0;
@@ -49,6 +72,24 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         return std::nullopt;
       }
       cl.frames = n;
+    } else if (a == "--seed") {
+      if (!value(v)) return std::nullopt;
+      std::uint64_t n = 0;
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (v.empty() || ec != std::errc{} || end != v.data() + v.size()) {
+        error = "skewers: --seed needs a whole number from 0 to 18446744073709551615, not '" + v + "'";
+        return std::nullopt;
+      }
+      cl.seed = n;
+    } else if (a == "--level") {
+      if (!value(v)) return std::nullopt;
+      std::int32_t n = 0;
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (v.empty() || ec != std::errc{} || end != v.data() + v.size() || n < 0) {
+        error = "skewers: --level needs a level index from 0 up, not '" + v + "'";
+        return std::nullopt;
+      }
+      cl.level = n;
     } else if (a == "--log-level") {
       if (!value(v)) return std::nullopt;
       if (!ParseLogLevel(v, cl.logLevel)) {
@@ -56,7 +97,7 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         return std::nullopt;
       }
     } else if (a == "--screenshot") {
-      if (!value(cl.screenshot)) return std::nullopt;
+      if (!path(cl.screenshot)) return std::nullopt;
     } else if (a == "--screenshot-frame") {
       if (!value(v)) return std::nullopt;
       std::int64_t n = 0;
@@ -85,11 +126,13 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       cl.width = w;
       cl.height = h;
     } else if (a == "--scene") {
-      if (!value(cl.scene)) return std::nullopt;
+      if (!path(cl.scene)) return std::nullopt;
     } else if (a == "--assets") {
-      if (!value(cl.assets)) return std::nullopt;
+      if (!path(cl.assets)) return std::nullopt;
     } else if (a == "--data-dir") {
-      if (!value(cl.dataDir)) return std::nullopt;
+      if (!path(cl.dataDir)) return std::nullopt;
+    } else if (a == "--state-dir") {
+      if (!path(cl.stateDir)) return std::nullopt;
     } else if (a == "--lang") {
       if (!value(cl.lang)) return std::nullopt;
     } else if (a == "--rate-answer") {

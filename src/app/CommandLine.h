@@ -17,18 +17,27 @@ struct CommandLine {
   bool headless = false;
   /// Stop after this many frames; unset runs until the window closes or a signal arrives.
   std::optional<std::int64_t> frames;
-  LogLevel logLevel = LogLevel::Info;
+  /// The least severe level the terminal shows: errors and the program's notices unless told.
+  /// The run's log file gets every level whatever this says.
+  LogLevel logLevel = LogLevel::Error;
   /// The scene to start, a resource path below the asset root.
   std::string scene = "scenes/Start";
   /// The asset root; empty for the one the build knows.
   std::string assets;
   /// The data directory (store.db, settings.json, the analytics outbox); empty for the default.
   std::string dataDir;
+  /// The state directory, where each run's log file is kept; empty for the default.
+  std::string stateDir;
   /// Play as if the system language were this locale ("zh_TW", "en", "fr"); empty: the system's.
   std::string lang;
   /// Answer every rate dialog with this code ("0", "1", "2"; empty dismisses) instead of
   /// showing it. Headless runs without the flag dismiss every dialog.
   std::optional<std::string> rateAnswer;
+  /// Start this level (an index of the level tables) right after start-up; unset: wait for the
+  /// game to start one.
+  std::optional<std::int32_t> level;
+  /// The seed of every random draw of the run; unset: one from the system, written to the log.
+  std::optional<std::uint64_t> seed;
   /// Write frame `screenshotFrame` as a PNG to this file; empty for no screenshot.
   std::string screenshot;
   /// The frame (Time::frameCount, the first frame is 1) the screenshot shows.
@@ -37,10 +46,13 @@ struct CommandLine {
   int width = 540;
   int height = 960;
   bool help = false;
+  /// Print the name and version and exit.
+  bool version = false;
 
   /// Parses argv[1..]. On a bad flag returns nothing and sets `error` to a line naming it.
   static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);
-  static const char* Usage();
+  /// The help text; it names `logFile`, where this run's full log goes.
+  static std::string Usage(const std::string& logFile);
 };
 
 }  // namespace skewers

@@ -14,6 +14,9 @@ struct GameShared {
   Ref<Game> instance;
   bool applicationIsQuitting = false;
 };
+struct InstanceReleaser {
+  std::function<bool(GameObject&)> release;
+};
 struct OnUpdateTag;
 struct OnFixedUpdateTag;
 
@@ -89,6 +92,17 @@ void Game::Close() {
     recorded->mgrNameList_.clear();
   }
   s.instance.Reset();
+}
+
+void Game::DestroySceneObject(Component& component) {
+  GameObject& go = component.gameObject();
+  const std::function<bool(GameObject&)> releaser = RunStatic<InstanceReleaser>().release;
+  if (releaser && releaser(go)) return;
+  Object::Destroy(&go);
+}
+
+void Game::SetInstanceReleaser(std::function<bool(GameObject&)> releaser) {
+  RunStatic<InstanceReleaser>().release = std::move(releaser);
 }
 
 bool Game::applicationIsQuitting() { return Shared().applicationIsQuitting; }

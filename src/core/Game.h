@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -88,6 +89,14 @@ class Game final : public QuilMono, public ISingleton {
   static FrameCallbackList& onUpdate();
   /// Run once per physics step by the registry component.
   static FrameCallbackList& onFixedUpdate();
+
+  /// Disposes of the scene object of `component`: the instance releaser (set by the asset
+  /// loader) is asked first and releases the object when the addressable system made it;
+  /// otherwise, or with no releaser, the object is destroyed (at the end of the frame).
+  static void DestroySceneObject(Component& component);
+  /// Sets who DestroySceneObject asks first, for the rest of this engine run: it answers true
+  /// when it released (and so disposed of) the object. An empty function removes it.
+  static void SetInstanceReleaser(std::function<bool(GameObject&)> releaser);
 
   /// Forgets every registration and the recorded instance. The managers are neither
   /// destroyed nor disposed (plain managers stay owned by the component until it goes).

@@ -6,6 +6,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "platform/base/JsonText.h"
+
 namespace skewers {
 namespace {
 
@@ -40,10 +42,8 @@ std::shared_ptr<ConfigSO<>> ConfigSO<>::Decode(const AssetFile& file, std::strin
   const std::string where = "table " + file.fileName + ": ";
   nlohmann::json doc;
   std::string fault;
-  try {
-    doc = nlohmann::json::parse(file.bytes);
-  } catch (const nlohmann::json::exception& e) {
-    error = where + "not valid JSON: " + e.what();
+  if (!JsonText::Parse(file.bytes, doc, fault)) {
+    error = where + fault;
     return nullptr;
   }
   if (!doc.is_object()) {

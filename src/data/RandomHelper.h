@@ -1,11 +1,18 @@
-// RandomHelper: weighted random choice.
+// RandomHelper: the run's shared random generator, its seed, and weighted random choice.
+//
+// Every random draw of a run (the level's wanted-food shuffle, the audio manager's choice of a
+// clip) comes from the shared generator, a SeededRandom. Its seed is the one set with SetSeed
+// (the `--seed N` flag) or, without one, a fresh number from the system; a run is repeated by
+// starting it again with the seed it used (Seed()). The generator starts afresh, from the seed,
+// with each engine run.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <random>
 #include <ranges>
+
+#include "data/SeededRandom.h"
 
 namespace skewers {
 
@@ -19,7 +26,8 @@ class RandomHelper {
     return WeightRandom(items, weightSelector, add, SharedGenerator());
   }
 
-  /// The same, drawing from `generator` (a seeded one makes the choice repeatable).
+  /// The same, drawing from `generator` (any generator of full 32- or 64-bit output; a seeded
+  /// one makes the choice repeatable on every standard library).
   template <std::ranges::forward_range Items, class WeightSelector, class Generator>
   static std::optional<std::ranges::range_value_t<Items>> WeightRandom(const Items& items, WeightSelector&& weightSelector,
                                                                       std::int32_t add, Generator& generator) {
@@ -31,7 +39,7 @@ class RandomHelper {
     std::int64_t total = 0;
     for (const T& item : items) total += clipped(item);
     std::int64_t r = 0;
-    if (total > 0) r = std::uniform_int_distribution<std::int64_t>(0, total - 1)(generator);
+    if (total > 0) r = SeededRandom::UniformInt(generator, 0, total - 1);
     std::int64_t sum = 0;
     for (const T& item : items) {
       sum += clipped(item);
@@ -40,8 +48,18 @@ class RandomHelper {
     return std::nullopt;
   }
 
-  /// The generator shared by the game's random choices (main thread only).
-  static std::mt19937& SharedGenerator();
+  /// A uniform integer in [lo, hi] from the shared generator; lo when hi < lo.
+  static std::int32_t Range(std::int32_t lo, std::int32_t hi) {
+    return static_cast<std::int32_t>(SharedGenerator().Range(lo, hi));
+  }
+
+  /// The generator shared by the game's random draws (main thread only), seeded from Seed().
+  static SeededRandom& SharedGenerator();
+  /// The seed of this run's shared generator (chosen on first use when none was set).
+  static std::uint64_t Seed();
+  /// The seed of the shared generator for the runs that start from now on, and for the current
+  /// run, which starts its sequence again from it; none: a fresh seed from the system each run.
+  static void SetSeed(std::optional<std::uint64_t> seed);
 };
 
 }  // namespace skewers

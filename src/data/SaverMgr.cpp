@@ -15,10 +15,10 @@ std::string SaverMgr::Fetch(const std::string& key, bool useDecoding) const {
   return text;
 }
 
-void SaverMgr::Store(const std::string& key, const std::string& text, bool useEncoding) {
+bool SaverMgr::Store(const std::string& key, const std::string& text, bool useEncoding) {
   KeyValueStore& store = TheStore();
   store.SetString(key, useEncoding ? EncryptHelper::AESEncrypt(text) : text);
-  store.Flush();
+  return store.Flush();  // a failed flush is logged by the store, with its cause
 }
 
 void SaverMgr::SaveInt(std::string_view key, std::int32_t value) { TheStore().SetInt(key, value); }
@@ -40,10 +40,12 @@ void SaverMgr::KeepUnreadable(const std::string& key, const std::string& error) 
   KeyValueStore& store = TheStore();
   const std::string side = key + std::string(kUnreadableSuffix);
   store.SetString(side, store.GetString(key));
-  store.Flush();
+  const bool kept = store.Flush();
   Log::Error("SaverMgr: the record stored under " + key + " cannot be read (" +
-             (error.empty() ? std::string("it is empty or does not decode") : error) + "); it is kept under " + side +
-             " and the first row of the table is used instead");
+             (error.empty() ? std::string("it is empty or does not decode") : error) + "); " +
+             (kept ? "it is kept under " + side : "it stays as it is in the store, and a copy under " + side +
+                                                       " could not be saved") +
+             ", and the first row of the table is used instead");
 }
 
 }  // namespace skewers

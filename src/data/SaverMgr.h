@@ -40,14 +40,16 @@ class SaverMgr : public QuilManager {
   template <class T>
   static std::string KeyOf(std::string_view extraKey = {}) {
     std::string key(T::StaticType().fullName);
-    if (!extraKey.empty()) key += "_" + std::string(extraKey);
+    if (!extraKey.empty()) key.append("_").append(extraKey);  // appended in place: GCC 12 misreads "_" + string as overlapping
     return key;
   }
 
-  /// Stores `serializedClass` under its key and flushes the store.
+  /// Stores `serializedClass` under its key and flushes the store. False when the flush did
+  /// not reach the disk (the store has logged why, once); the record is then kept in memory
+  /// for the rest of the run.
   template <class T>
-  void Save(const T& serializedClass, std::string_view extraKey = {}, bool useEncoding = false) {
-    Store(KeyOf<T>(extraKey), _Serialize(serializedClass), useEncoding);
+  bool Save(const T& serializedClass, std::string_view extraKey = {}, bool useEncoding = false) {
+    return Store(KeyOf<T>(extraKey), _Serialize(serializedClass), useEncoding);
   }
   /// The stored record; a newly constructed T when the key is absent; none (after an error log
   /// naming the key) when the stored text cannot be read.
@@ -78,13 +80,13 @@ class SaverMgr : public QuilManager {
     return FirstRow<T>();
   }
   /// Stores the records, their texts joined by line feeds (none after the last; an empty list
-  /// stores the empty text), and flushes the store.
+  /// stores the empty text), and flushes the store. False when the flush failed, as for Save.
   template <class T>
-  void SaveArr(const std::vector<T>& serializedClass, std::string_view extraKey = {}, bool useEncoding = false) {
+  bool SaveArr(const std::vector<T>& serializedClass, std::string_view extraKey = {}, bool useEncoding = false) {
     std::string text;
     for (const T& record : serializedClass) text += _Serialize(record) + "\n";
     if (!text.empty()) text.pop_back();
-    Store(KeyOf<T>(extraKey), text, useEncoding);
+    return Store(KeyOf<T>(extraKey), text, useEncoding);
   }
   /// The stored records in order; none (after "New Data  " + T's qualified name at debug level)
   /// when the key is absent. A line that cannot be read is logged and left out.
@@ -121,8 +123,8 @@ class SaverMgr : public QuilManager {
   bool HasKey(const std::string& key) const;
   /// The stored string, decoded when asked (the empty text when decoding fails).
   std::string Fetch(const std::string& key, bool useDecoding) const;
-  /// Sets the text (encoded when asked) and flushes.
-  void Store(const std::string& key, const std::string& text, bool useEncoding);
+  /// Sets the text (encoded when asked) and flushes; the flush's result.
+  bool Store(const std::string& key, const std::string& text, bool useEncoding);
   void LogUnreadable(const std::string& key, const std::string& error) const;
   /// Copies the stored text of `key` to its side key, flushes and logs the fault.
   void KeepUnreadable(const std::string& key, const std::string& error);

@@ -67,6 +67,9 @@ class Food : public QuilMono {
   /// Fading out; set once, never cleared.
   bool isDied = false;
 
+  /// Free: neither hanging, pierced nor dying. Most level elements act only on free foods.
+  bool isFree() const { return !isSpiked && !isCentered && !isDied; }
+
   /// The skewer's sliding direction when pierced by a live skewer, otherwise straight down.
   Vector2 dir() const;
   /// The game's time factor on its own timers (0 stops the rest test).

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <string>
 
 #include "core/AllEvent.h"
@@ -236,10 +235,9 @@ void Level::SetAllShowedOrderType() {
 }
 
 void Level::SetRndList() {
-  std::uniform_int_distribution<int> key(0, 99);
   std::vector<std::pair<int, std::int32_t>> keyed;
   keyed.reserve(allShowedOrderList.size());
-  for (std::int32_t type : allShowedOrderList) keyed.emplace_back(key(RandomHelper::SharedGenerator()), type);
+  for (std::int32_t type : allShowedOrderList) keyed.emplace_back(RandomHelper::Range(0, 99), type);
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   rndList.clear();
   for (const auto& [k, type] : keyed) rndList.push_back(type);

@@ -1,7 +1,6 @@
 #include "services/AudioMgr.h"
 
 #include <algorithm>
-#include <random>
 
 #include "data/Log.h"
 #include "data/RandomHelper.h"
@@ -86,8 +85,7 @@ bool AudioMgr::PlayFrom(std::string_view key, bool restart, float pitch, float v
   const auto count = static_cast<std::int32_t>(it->second.size());
   std::int32_t at = 0;
   if (index == -1) {
-    std::uniform_int_distribution<std::int32_t> pick(0, count - 1);
-    at = pick(RandomHelper::SharedGenerator());
+    at = RandomHelper::Range(0, count - 1);
   } else {
     at = std::clamp(index, 0, count - 1);
   }

@@ -13,7 +13,10 @@ TEST(CommandLineTest, DefaultsRunTheStartSceneInAWindowForever) {
   EXPECT_FALSE(cl->headless);
   EXPECT_FALSE(cl->frames);
   EXPECT_EQ(cl->scene, "scenes/Start");
-  EXPECT_EQ(cl->logLevel, LogLevel::Info);
+  EXPECT_EQ(cl->logLevel, LogLevel::Error) << "the terminal shows errors and the game's own messages";
+  EXPECT_TRUE(cl->dataDir.empty());
+  EXPECT_TRUE(cl->stateDir.empty());
+  EXPECT_FALSE(cl->version);
   EXPECT_TRUE(cl->screenshot.empty());
   EXPECT_EQ(cl->width, 540);
   EXPECT_EQ(cl->height, 960);
@@ -48,15 +51,25 @@ TEST(CommandLineTest, FlagsSetTheirOptions) {
 
 TEST(CommandLineTest, DataLanguageAndRateFlagsSetTheirOptions) {
   std::string error;
-  auto cl = CommandLine::Parse({"--data-dir", "/tmp/d", "--lang", "zh_TW", "--rate-answer", "2"}, error);
+  auto cl = CommandLine::Parse(
+      {"--data-dir", "/tmp/d", "--state-dir", "/tmp/s", "--lang", "zh_TW", "--rate-answer", "2", "--version"}, error);
   ASSERT_TRUE(cl) << error;
   EXPECT_EQ(cl->dataDir, "/tmp/d");
+  EXPECT_EQ(cl->stateDir, "/tmp/s");
+  EXPECT_TRUE(cl->version);
   EXPECT_EQ(cl->lang, "zh_TW");
   EXPECT_EQ(cl->rateAnswer, "2");
   auto dismiss = CommandLine::Parse({"--rate-answer", ""}, error);
   ASSERT_TRUE(dismiss) << error;
   EXPECT_EQ(dismiss->rateAnswer, "") << "the empty answer dismisses";
   EXPECT_FALSE(CommandLine::Parse({}, error)->rateAnswer);
+}
+
+TEST(CommandLineTest, SeedTakesAnyUnsigned64BitNumber) {
+  std::string error;
+  EXPECT_EQ(CommandLine::Parse({"--seed", "57"}, error)->seed, 57u);
+  EXPECT_EQ(CommandLine::Parse({"--seed", "18446744073709551615"}, error)->seed, 18446744073709551615ull);
+  EXPECT_FALSE(CommandLine::Parse({}, error)->seed) << "no flag: the system chooses";
 }
 
 TEST(CommandLineTest, BadFlagsAreRefusedNamingTheFlag) {
@@ -82,6 +95,17 @@ TEST(CommandLineTest, BadFlagsAreRefusedNamingTheFlag) {
       {{"--rate-answer", "yes"}, "'yes'"},
       {{"--data-dir"}, "--data-dir needs a value"},
       {{"--lang"}, "--lang needs a value"},
+      {{"--state-dir"}, "--state-dir needs a value"},
+      // An empty path would silently mean the default.
+      {{"--data-dir", ""}, "--data-dir needs a path, not an empty one"},
+      {{"--state-dir", ""}, "--state-dir needs a path, not an empty one"},
+      {{"--assets", ""}, "--assets needs a path, not an empty one"},
+      {{"--scene", ""}, "--scene needs a path, not an empty one"},
+      {{"--screenshot", ""}, "--screenshot needs a path, not an empty one"},
+      {{"--seed"}, "--seed needs a value"},
+      {{"--seed", "-3"}, "'-3'"},
+      {{"--seed", "18446744073709551616"}, "'18446744073709551616'"},
+      {{"--seed", "12ab"}, "'12ab'"},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -1,49 +1,67 @@
 // The game program run headless as a player or a script would start it: screenshots of a
-// chosen frame at a chosen size, and the fall-back to headless when there is no display.
+// chosen frame at a chosen size and the errors of one that cannot be written, the fall-back to
+// headless when there is no display, what the terminal shows and what the log file keeps,
+// --version, --help and a bad flag.
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <system_error>
 
 #include "app/App.h"
 #include "app/CommandLine.h"
 #include "platform/base/Debug.h"
+#include "platform/storage/DataDirectory.h"
+#include "platform/storage/KeyValueStore.h"
+#include "support/CapturedStreams.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace skewers {
 namespace {
 
-/// Sets (or, with nullopt, removes) an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
-  }
+using testing::CapturedStreams;
+using testing::ScopedEnv;
+using testing::TempDir;
 
- private:
-  const char* name_;
-  std::optional<std::string> old_;
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+/// A headless run of three frames whose data and log live in a directory of the test's own.
+class GameRunTest : public ::testing::Test {
+ protected:
+  GameRunTest() {
+    options.headless = true;
+    options.frames = 3;
+    options.dataDir = (temp.path() / "data").string();
+    options.stateDir = (temp.path() / "state").string();
+  }
+  ~GameRunTest() override {
+    KeyValueStore::ResetDefault();
+    DataDirectory::Set({});
+  }
+  std::filesystem::path LogFile() const { return temp.path() / "state" / "skewers.log"; }
+
+  TempDir temp{"game-run"};
+  CommandLine options;
 };
 
-TEST(GameProgramTest, AHeadlessScreenshotOfTheStartSceneHasTheAskedSizeAndTheCameraBackground) {
-  testing::TempDir temp("game-program");
+TEST_F(GameRunTest, AHeadlessScreenshotOfTheStartSceneHasTheAskedSizeAndShowsTheMenuBackdrop) {
   const auto file = temp.path() / "shot.png";
   LogCapture log;
-  CommandLine options;
-  options.headless = true;
-  options.frames = 3;
   options.screenshot = file.string();
   options.screenshotFrame = 2;
   options.width = 270;
@@ -58,32 +76,137 @@ TEST(GameProgramTest, AHeadlessScreenshotOfTheStartSceneHasTheAskedSizeAndTheCam
               shot->format->BytesPerPixel);
   Uint8 r, g, b, a;
   SDL_GetRGBA(px, shot->format, &r, &g, &b, &a);
-  EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{0xF3, 0xE3, 0xC3})) << "the start camera's background";
+  // The centre of the screen is the main menu's beach sky (light blue), not the camera's paper
+  // background (#F3E3C3) the scene would show without its backdrop.
+  EXPECT_NE((std::array<int, 3>{r, g, b}), (std::array<int, 3>{0xF3, 0xE3, 0xC3}));
+  EXPECT_GT(b, 200) << "the sky";
+  EXPECT_GT(b, r + 40) << "the sky";
   SDL_FreeSurface(shot);
   EXPECT_FALSE(log.Contains("", LogLevel::Error));
 }
 
-TEST(GameProgramTest, AScreenshotOfAFrameTheRunNeverReachesIsAnError) {
+TEST_F(GameRunTest, AScreenshotOfAFrameTheRunNeverReachesIsAnError) {
   LogCapture log;
-  CommandLine options;
-  options.headless = true;
   options.frames = 2;
-  testing::TempDir temp("game-program");
   options.screenshot = (temp.path() / "never.png").string();
   options.screenshotFrame = 5;
   EXPECT_EQ(RunGame(options), 1);
   EXPECT_TRUE(log.Contains("frame 5 was not written (the run ended at frame 2)", LogLevel::Error));
 }
 
-TEST(GameProgramTest, WithNoDisplayTheGameSaysSoAndRunsHeadless) {
+TEST_F(GameRunTest, AScreenshotThatCannotBeWrittenNamesThePathAndTheSystemsReason) {
+  std::ofstream(temp.path() / "a-file") << "in the way";
+  std::filesystem::create_directories(temp.path() / "a-folder");
+  const struct {
+    std::filesystem::path file;
+    int reason;
+  } cases[] = {
+      {temp.path() / "missing" / "shot.png", ENOENT},
+      {temp.path() / "a-file" / "shot.png", ENOTDIR},
+      {temp.path() / "a-folder", EISDIR},
+  };
+  for (const auto& c : cases) {
+    LogCapture log;
+    options.screenshot = c.file.string();
+    options.screenshotFrame = 2;
+    EXPECT_EQ(RunGame(options), 1) << c.file;
+    EXPECT_TRUE(log.Has("Window: cannot write the screenshot " + c.file.string() + ": " +
+                        std::generic_category().message(c.reason)))
+        << c.file;
+    EXPECT_FALSE(log.Contains("the run ended")) << "the frame was reached; the file is at fault";
+  }
+}
+
+TEST_F(GameRunTest, WithNoDisplayTheGameSaysSoAndRunsHeadless) {
   ScopedEnv display("DISPLAY", std::nullopt);
   ScopedEnv wayland("WAYLAND_DISPLAY", "");
   EXPECT_FALSE(HasDisplay());
   LogCapture log;
-  CommandLine options;  // not asked to be headless
-  options.frames = 3;
+  options.headless = false;
   EXPECT_EQ(RunGame(options), 0);
   EXPECT_TRUE(log.Has("skewers: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); running headless"));
+}
+
+TEST_F(GameRunTest, TheTerminalShowsNoTraceAndNoMarkupWhileTheLogFileHoldsTheWholeTrace) {
+  CapturedStreams streams(temp.path());
+  EXPECT_EQ(RunGame(options), 0);
+  streams.Stop();
+  EXPECT_EQ(streams.Out(), "skewers: 3 frames run headless; the whole log is in " + LogFile().string() + "\n");
+  EXPECT_EQ(streams.Err(), "");
+
+  const std::string log = ReadFile(LogFile());
+  EXPECT_EQ(log.rfind(VersionText() + ", started ", 0), 0u) << log;
+  EXPECT_NE(log.find("\n[Test]add mgr : Quil.DelegateMgr\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\nskewers: 3 frames run headless"), std::string::npos) << "notices too";
+  EXPECT_EQ(log.find("<color"), std::string::npos) << log;
+
+  EXPECT_EQ(RunGame(options), 0);
+  EXPECT_EQ(ReadFile(temp.path() / "state" / "skewers.log.1"), log) << "the run before is kept beside";
+}
+
+TEST_F(GameRunTest, AtLogLevelInfoTheTerminalShowsTheWholeTraceWithoutMarkup) {
+  options.logLevel = LogLevel::Info;
+  CapturedStreams streams(temp.path());
+  EXPECT_EQ(RunGame(options), 0);
+  streams.Stop();
+  EXPECT_NE(streams.Out().find("\n[Test]add mgr : Quil.DelegateMgr\n"), std::string::npos) << streams.Out();
+  EXPECT_EQ(streams.Out().find("<color"), std::string::npos) << "a file is no terminal: no markup, no escapes";
+  EXPECT_EQ(streams.Out().find('\x1b'), std::string::npos);
+}
+
+TEST_F(GameRunTest, ALogFileThatCannotBeKeptIsToldAndTheGamePlaysOn) {
+  std::ofstream(temp.path() / "a-file") << "in the way";
+  options.stateDir = (temp.path() / "a-file" / "state").string();
+  LogCapture log;
+  Debug::SetTerminalLevel(LogLevel::Warning);
+  EXPECT_EQ(RunGame(options), 0);
+  const LogLevel after = Debug::TerminalLevel();
+  Debug::SetTerminalLevel(LogLevel::Info);
+  EXPECT_TRUE(log.Contains("skewers: warning: this run keeps no log file: cannot make the directory " +
+                               options.stateDir + ": " + std::generic_category().message(ENOTDIR),
+                           LogLevel::Notice));
+  EXPECT_TRUE(log.Has("<color=#00628E>[Test]</color>add mgr : Quil.DelegateMgr")) << "the game ran";
+  EXPECT_EQ(after, LogLevel::Warning) << "the terminal level before the run is back";
+}
+
+/// Runs the program with `args` as main does; what it prints is in `out` and `err`.
+int Program(const std::vector<std::string>& args, const std::filesystem::path& dir, std::string& out,
+            std::string& err) {
+  std::FILE* o = std::fopen((dir / "out").c_str(), "w");
+  std::FILE* e = std::fopen((dir / "err").c_str(), "w");
+  const int code = RunProgram(args, o, e);
+  std::fclose(o);
+  std::fclose(e);
+  out = ReadFile(dir / "out");
+  err = ReadFile(dir / "err");
+  return code;
+}
+
+TEST(ProgramTest, VersionPrintsTheNameAndVersionAndExits) {
+  TempDir temp("program");
+  std::string out, err;
+  EXPECT_EQ(Program({"--version"}, temp.path(), out, err), 0);
+  EXPECT_EQ(out, "Skewers " SKEWERS_EXPECTED_VERSION "\n");
+  EXPECT_EQ(err, "");
+}
+
+TEST(ProgramTest, HelpSaysWhereTheLogIs) {
+  TempDir temp("program");
+  const std::string dir = (temp.path() / "state").string();
+  std::string out, err;
+  EXPECT_EQ(Program({"--state-dir", dir, "--help"}, temp.path(), out, err), 0);
+  EXPECT_NE(out.find("\n  " + dir + "/skewers.log\n"), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(dir)) << "help runs nothing";
+}
+
+TEST(ProgramTest, AnEmptyDataDirectoryIsABadFlagAndNothingRuns) {
+  TempDir temp("program");
+  const std::string state = (temp.path() / "state").string();
+  std::string out, err;
+  EXPECT_EQ(Program({"--state-dir", state, "--data-dir", ""}, temp.path(), out, err), 2);
+  EXPECT_EQ(err.rfind("skewers: --data-dir needs a path, not an empty one\nusage: skewers", 0), 0u) << err;
+  EXPECT_EQ(out, "");
+  EXPECT_FALSE(std::filesystem::exists(state)) << "no run, no log";
 }
 
 }  // namespace

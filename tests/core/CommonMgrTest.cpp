@@ -8,6 +8,7 @@
 
 #include "data/DataFixture.h"
 #include "data/SaverMgr.h"
+#include "gameplay/LevelMgr.h"
 #include "services/PlayerRecordView.h"
 
 namespace skewers {
@@ -25,8 +26,11 @@ class CommonMgrTest : public testing::DataTest {
   }
 
   /// Start-up up to the progress manager, with `stored` as the saved player record (none:
-  /// a new player).
-  CommonMgr& StartUp(const std::string& stored = {}) {
+  /// a new player), and a level loader in the scene whose startRndLevel is `startRndLevel`.
+  CommonMgr& StartUp(const std::string& stored = {}, std::int32_t startRndLevel = 10) {
+    LevelMgr& loader = GameObject::Create("LevelMgr").AddComponent<LevelMgr>();
+    loader.startRndLevel = startRndLevel;
+    Game::AddMgr(loader.GetType(), &loader);
     if (!stored.empty()) {
       Store().SetString(kPlayerKey, stored);
       Store().Flush();
@@ -53,8 +57,7 @@ TEST_F(CommonMgrTest, ANewPlayerStartsFromTheFirstRowAndTheLevelPathsKeepTableOr
 }
 
 TEST_F(CommonMgrTest, AWinMovesOnOneLevelAndSavesAndStopsAtStartRndLevel) {
-  CommonMgr::SetStartRndLevel(3);
-  CommonMgr& common = StartUp(R"({"currentLevel":2,"maxLevel":7,"coin":40})");
+  CommonMgr& common = StartUp(R"({"currentLevel":2,"maxLevel":7,"coin":40})", 3);
   common.LevelPass();
   EXPECT_EQ(common.levelPassed, 1);
   EXPECT_EQ(common.playerDt->currentLevel, 3);
@@ -65,6 +68,17 @@ TEST_F(CommonMgrTest, AWinMovesOnOneLevelAndSavesAndStopsAtStartRndLevel) {
   EXPECT_EQ(common.playerDt->maxLevel, 9);
   EXPECT_EQ(common.levelPassed, 2);
   EXPECT_EQ(Saved().maxLevel, 9);
+}
+
+TEST_F(CommonMgrTest, WithoutALevelLoaderTheRulesSayWhyAndUseTheLoadersDefault) {
+  Configs();
+  saver = Game::AddMgr<SaverMgr>(false);
+  Store().SetString(kPlayerKey, R"({"currentLevel":10,"maxLevel":10})");
+  Store().Flush();
+  CommonMgr& common = *Game::AddMgr<CommonMgr>();
+  common.LevelPass();
+  EXPECT_TRUE(log.Contains("mgr not exist : Pellow.Gameplay.LevelMgr", LogLevel::Error));
+  EXPECT_EQ(common.playerDt->currentLevel, LevelMgr::kDefaultStartRndLevel);
 }
 
 TEST_F(CommonMgrTest, WinsNeverChangeTheCoinsAndLogThemEachTime) {
@@ -86,8 +100,7 @@ TEST_F(CommonMgrTest, ALossBringsALevelOutsideOneToStartRndLevelBackToOne) {
   const Case cases[] = {{0, 1}, {-4, 1}, {21, 1}, {20, 20}, {1, 1}, {7, 7}};
   for (const Case& c : cases) {
     Restart({});
-    CommonMgr::SetStartRndLevel(20);
-    CommonMgr& common = StartUp("{\"currentLevel\":" + std::to_string(c.stored) + ",\"maxLevel\":30}");
+    CommonMgr& common = StartUp("{\"currentLevel\":" + std::to_string(c.stored) + ",\"maxLevel\":30}", 20);
     common.LevelNotPass();
     EXPECT_EQ(common.playerDt->currentLevel, c.after) << c.stored;
     EXPECT_EQ(common.playerDt->maxLevel, 30);
@@ -96,8 +109,7 @@ TEST_F(CommonMgrTest, ALossBringsALevelOutsideOneToStartRndLevelBackToOne) {
 }
 
 TEST_F(CommonMgrTest, AWinFromALevelNotAboveZeroGoesToStartRndLevel) {
-  CommonMgr::SetStartRndLevel(5);
-  CommonMgr& common = StartUp(R"({"currentLevel":-3,"maxLevel":2})");
+  CommonMgr& common = StartUp(R"({"currentLevel":-3,"maxLevel":2})", 5);
   common.LevelPass();
   EXPECT_EQ(common.playerDt->currentLevel, 5);
   EXPECT_EQ(common.playerDt->maxLevel, 3);

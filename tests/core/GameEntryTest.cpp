@@ -14,6 +14,7 @@
 #include "data/ConfigMgr.h"
 #include "data/DataFixture.h"
 #include "data/DataMgr.h"
+#include "data/LoaderMgr.h"
 #include "data/LocalizeMgr.h"
 #include "gameplay/SpikeMgr.h"
 #include "platform/tasks/Time.h"
@@ -87,6 +88,7 @@ TEST_F(GameEntryTest, StartUpRegistersInOrderThenLaunchesOneFrameLater) {
   const std::string add = "<color=#00628E>[Test]</color>add mgr : ";
   const std::string exist = "<color=#8A0002>[Debug]</color>mgr exist : ";
   EXPECT_EQ(Lines("mgr "), (std::vector<std::string>{
+                               add + "Quil.LoaderMgr",
                                add + "Quil.ConfigMgr",        add + "Quil.DelegateMgr",
                                add + "Quil.SaverMgr",         add + "Quil.CommonMgr",
                                add + "Quil.LocalizeMgr",      add + "Quil.AnalyserMgr",
@@ -98,6 +100,7 @@ TEST_F(GameEntryTest, StartUpRegistersInOrderThenLaunchesOneFrameLater) {
                                // the scene scan, in hierarchy order: the scene's own managers,
                                // then the registry's objects (in the persistent scene, last)
                                exist + "Quil.AudioMgr",       add + "Tests.SceneMgr",
+                               exist + "Quil.LoaderMgr",
                                exist + "Quil.ConfigMgr",      exist + "Quil.CommonMgr",
                                exist + "Quil.LocalizeMgr",    exist + "Quil.AnalyserMgr",
                                exist + "Quil.FpsMgr",         exist + "Quil.ProcessMgr",
@@ -105,18 +108,19 @@ TEST_F(GameEntryTest, StartUpRegistersInOrderThenLaunchesOneFrameLater) {
                                exist + "Quil.GameStateMgr",   exist + "Quil.SpikeMgr",
                            }));
   EXPECT_EQ(Game::Instance()->mgrNameList(),
-            (std::vector<std::string>{"ConfigMgr", "DelegateMgr", "SaverMgr", "CommonMgr", "LocalizeMgr",
+            (std::vector<std::string>{"LoaderMgr", "ConfigMgr", "DelegateMgr", "SaverMgr", "CommonMgr", "LocalizeMgr",
                                       "AnalyserMgr", "AudioMgr", "FpsMgr", "ProcessMgr", "Sdk_VibrationMgr",
                                       "Sdk_FacebookMgr", "Sdk_RateMyAppMgr", "DataMgr", "GameStateMgr",
                                       "SpikeMgr", "SceneMgr"}));
   // Component managers carry their registration numbers; plain and scene managers use one.
   const std::pair<std::string, Component*> named[] = {
-      {"1:ConfigMgr", Game::GetMgr<ConfigMgr>()},     {"4:CommonMgr", Game::GetMgr<CommonMgr>()},
-      {"5:LocalizeMgr", Game::GetMgr<LocalizeMgr>()}, {"6:AnalyserMgr", Game::GetMgr<AnalyserMgr>()},
-      {"8:FpsMgr", Game::GetMgr<FpsMgr>()},           {"9:ProcessMgr", Game::GetMgr<ProcessMgr>()},
-      {"12:Sdk_RateMyAppMgr", Game::GetMgr<Sdk_RateMyAppMgr>()},
-      {"13:DataMgr", Game::GetMgr<DataMgr>()},        {"14:GameStateMgr", Game::GetMgr<GameStateMgr>()},
-      {"15:SpikeMgr", Game::GetMgr<SpikeMgr>()},
+      {"1:LoaderMgr", Game::GetMgr<LoaderMgr>()},
+      {"2:ConfigMgr", Game::GetMgr<ConfigMgr>()},     {"5:CommonMgr", Game::GetMgr<CommonMgr>()},
+      {"6:LocalizeMgr", Game::GetMgr<LocalizeMgr>()}, {"7:AnalyserMgr", Game::GetMgr<AnalyserMgr>()},
+      {"9:FpsMgr", Game::GetMgr<FpsMgr>()},           {"10:ProcessMgr", Game::GetMgr<ProcessMgr>()},
+      {"13:Sdk_RateMyAppMgr", Game::GetMgr<Sdk_RateMyAppMgr>()},
+      {"14:DataMgr", Game::GetMgr<DataMgr>()},        {"15:GameStateMgr", Game::GetMgr<GameStateMgr>()},
+      {"16:SpikeMgr", Game::GetMgr<SpikeMgr>()},
       {"AudioMgr", Game::GetMgr<AudioMgr>()},
   };
   for (const auto& [name, mgr] : named) {

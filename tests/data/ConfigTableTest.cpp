@@ -166,7 +166,7 @@ TEST_F(ConfigTableTest, TablesLoadFromTheConfigFolderAndASecondTableOfOneNameIsR
 TEST_F(ConfigTableTest, ABrokenTableFileIsNamedWithItsFaultAndLeftOut) {
   struct Case {
     const char* file;
-    const char* text;
+    std::string text;
     const char* fault;
   };
   const Case cases[] = {
@@ -179,6 +179,18 @@ TEST_F(ConfigTableTest, ABrokenTableFileIsNamedWithItsFaultAndLeftOut) {
        "table _Configs/BadField.json: configs[1]: field \"timeNeed\""},
       {"BadKey", R"({"configType":"StringLocalizationConfig","configs":[{"_id":1,"keyID":-3}]})",
        "table _Configs/BadKey.json: configs[0]: field \"keyID\""},
+      {"Overflow", R"({"configType":"LevelCfg","configs":[{"_id":1,"gravityValue":1e400}]})",
+       "table _Configs/Overflow.json: not valid JSON: number overflow parsing '1e400' (line 1, column 65)"},
+      {"FloatBeyond", R"({"configType":"LevelCfg","configs":[{"_id":1,"gravityValue":1e39}]})",
+       "table _Configs/FloatBeyond.json: configs[0]: field \"gravityValue\": expected a number in the range of a 32-bit float"},
+      {"IntBeyond", R"({"configType":"LevelCfg","configs":[{"_id":1,"scoreNeed":99999999999999999999}]})",
+       "table _Configs/IntBeyond.json: configs[0]: field \"scoreNeed\": expected a 32-bit integer"},
+      {"Trailing", R"({"configType":"OrderIntCfg","configs":[]} x)",
+       "table _Configs/Trailing.json: not valid JSON: syntax error while parsing value - invalid literal"},
+      {"Deep", "{\"configType\":\"LevelCfg\",\"configs\":[" + std::string(200, '[') + std::string(201, ']') + "}",
+       "table _Configs/Deep.json: not valid JSON: objects and arrays nested deeper than 128 levels"},
+      {"Nul", std::string("{\"configType\":\"OrderIntCfg\",\"configs\":[]}\0x", 43),
+       "table _Configs/Nul.json: not valid JSON: a NUL byte (JSON text holds none) (line 1, column 42)"},
   };
   for (const Case& c : cases) WriteTable(c.file, c.text);
   WriteTable("Good", R"({"configType":"ResLevelCfg","configs":[{"_id":1,"path":"Level1"}]})");
@@ -245,6 +257,7 @@ TEST_F(ConfigTableTest, TheGameTablesLoadAndAgreeWithEachOther) {
   EXPECT_GE(static_cast<int>(paths.size()), 10);
   for (const auto& level : levels) {
     EXPECT_FALSE(level->orderArr.empty());
+    EXPECT_LE(level->orderArr.size(), 3u) << level->Id() << ": at most three orders are ever shown, so more can never be won";
     EXPECT_LT(level->gravityValue, 0);
     EXPECT_GT(level->orderInterval, 0);
     for (std::int32_t position : level->orderArr)

@@ -2,6 +2,8 @@
 // stored player record that cannot be read.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "data/PlayerData.h"
 #include "data/ResLevelCfg.h"
 #include "data/SaverMgr.h"
+#include "support/ReadOnlyDir.h"
 
 namespace skewers {
 namespace {
@@ -152,6 +155,37 @@ TEST_F(SaverMgrTest, LoadIntStoresTheDefaultOfAnAbsentKeyWithoutFlushing) {
   KeyValueStore onDisk(Store().path());  // a second view of the file sees flushed values only
   EXPECT_FALSE(onDisk.HasKey("Fps"));
   EXPECT_FALSE(onDisk.HasKey("Other"));
+}
+
+TEST_F(SaverMgrTest, ASaveThatCannotReachTheDiskSaysSoToItsCallerAndAnUnreadableRecordIsNotSaidToBeKept) {
+  WriteTable("PlayerData", kFirstRow);
+  Store().SetString(kPlayerKey, "{\"coin\":1e400}");  // a record the reader refuses
+  ASSERT_TRUE(Store().Flush());
+  KeyValueStore::ResetDefault();
+  const auto bytes = [&] {
+    std::ifstream in(dataDir.path() / "store.db", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = bytes();
+  {
+    testing::ReadOnlyDir readOnly(dataDir.path());
+    ASSERT_TRUE(readOnly.Holds());
+    SaverMgr& saver = Saver();
+    std::optional<PlayerData> p = saver.LoadData<PlayerData>();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->coin, 5) << "the first row of the player table";
+    EXPECT_TRUE(log.Contains("SaverMgr: the record stored under Pellow.Common.PlayerData cannot be read (not valid "
+                             "JSON: number overflow parsing '1e400' (line 1, column 13)); it stays as it is in the "
+                             "store, and a copy under Pellow.Common.PlayerData.unreadable could not be saved",
+                             LogLevel::Error));
+    EXPECT_FALSE(log.Contains("it is kept under"));
+    EXPECT_FALSE(saver.Save(Player(5, 9)));
+    EXPECT_FALSE(saver.SaveArr(std::vector<PlayerData>{Player(1, 1)}));
+    KeyValueStore::ResetDefault();
+  }
+  EXPECT_EQ(bytes(), before);
+  SaverMgr& saver = Saver();
+  EXPECT_TRUE(saver.Save(Player(6, 9))) << "a store that can be written says so";
 }
 
 }  // namespace

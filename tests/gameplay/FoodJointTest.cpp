@@ -31,11 +31,8 @@ class FoodJointTest : public GameplayTest {
  protected:
   /// The anchor placed under `level` with the name `name`.
   static FoodJoint& AnchorOf(GameObject& level, const std::string& name) {
-    Transform* t = level.transform().Find(name);
-    EXPECT_NE(t, nullptr) << name;
-    FoodJoint* joint = t ? t->gameObject().GetComponent<FoodJoint>() : nullptr;
-    EXPECT_NE(joint, nullptr) << name;
-    return *joint;
+    Transform* t = Require(level.transform().Find(name), "the anchor " + name);
+    return *Require(t->gameObject().GetComponent<FoodJoint>(), "the FoodJoint of " + name);
   }
 
   /// A food at world `position` under `level`, hung on `anchor` as the food supply hangs one.
@@ -122,9 +119,8 @@ class RopeLengthTest : public FoodJointTest, public ::testing::WithParamInterfac
  public:
   GameObject& Place(const std::string& path) { return PlaceLevel(path); }
   GameObject& PlaceAlone() {
-    auto t = Resources::Load<Template>("anchors/Anchor");
-    EXPECT_TRUE(t);
-    return *Instantiate(*t, Vector3{0, 2, 0}, 0);
+    auto t = Require(Resources::Load<Template>("anchors/Anchor"), "the template anchors/Anchor");
+    return *Require(Instantiate(*t, Vector3{0, 2, 0}, 0), "an instance of anchors/Anchor");
   }
 };
 

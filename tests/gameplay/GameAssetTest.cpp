@@ -1,7 +1,18 @@
 // The game's own skewer and food templates build cleanly and work together.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <set>
+#include <string>
+#include <utility>
+
 #include "GameplayFixture.h"
+#include "gameplay/FoodJoint.h"
+#include "gameplay/Level.h"
+#include "gameplay/LevelDesignerSO.h"
+#include "platform/storage/RecordJson.h"
+#include "platform/scene/TextAsset.h"
 #include "gameplay/SpikeHelper.h"
 #include "platform/animation/Animator.h"
 #include "platform/render/Camera.h"
@@ -94,26 +105,38 @@ TEST_F(GameAssetTest, TheSkewerAnimatorFlashesOnALandingAndShowsTheClearAndTheWi
   RunFrames(1);
   Animator* anim = spike.anim.Get();
   ASSERT_NE(anim, nullptr) << "the holder carries the animator";
-  auto shaft = [&] { return spike.GetComponent<SpriteRenderer>()->color(); };
-  const Color rest = shaft();
+  SpriteRenderer* shaft = spike.GetComponent<SpriteRenderer>();
+  ASSERT_NE(shaft, nullptr);
+  Transform* glowObject = spike.transform().Find("Glow");
+  ASSERT_NE(glowObject, nullptr) << "the shaft lights up through a glow in front of it";
+  SpriteRenderer* glowRenderer = glowObject->gameObject().GetComponent<SpriteRenderer>();
+  ASSERT_NE(glowRenderer, nullptr);
+  EXPECT_GT(glowRenderer->sortingOrder(), shaft->sortingOrder()) << "the glow draws over the shaft";
+  auto glow = [&] { return glowRenderer->color(); };
+  const Color wood = shaft->color();
+  EXPECT_EQ(glow().a, 0) << "at rest the shaft shows its own wood";
 
   Food& food = DropAboveTip(spike, nullptr);
   ASSERT_TRUE(RunUntil([&] { return food.isSpiked; }, 1000));
   RunFrames(1);
   EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("触发"));
-  EXPECT_GT(shaft().r, rest.r) << "a landing lights the shaft up";
+  EXPECT_GT(glow().a, 0.5f) << "a landing lights the shaft up";
   RunFor(300);
   EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+  EXPECT_EQ(glow().a, 0);
 
-  for (const char* state : {"清理", "胜利"}) {
+  // A clear blinks red, a win glows green; both end with the shaft at rest.
+  for (const auto& [state, redder] : {std::pair{"清理", true}, std::pair{"胜利", false}}) {
     anim->Play(state);
-    RunFor(300);
+    RunFor(250);
     EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsTag(state)) << state;
-    EXPECT_NE(shaft(), rest) << state;
-    RunFor(1400);
+    EXPECT_GT(glow().a, 0.3f) << state;
+    EXPECT_EQ(glow().r > glow().g, redder) << state;
+    RunFor(1450);
     EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Idle")) << state;
-    EXPECT_EQ(shaft(), rest) << state;
+    EXPECT_EQ(glow().a, 0) << state;
   }
+  EXPECT_EQ(shaft->color(), wood) << "the shaft's own picture is never tinted";
   EXPECT_FALSE(log.Contains("", LogLevel::Warning)) << "every curve finds its object";
   EXPECT_FALSE(log.Contains("AnimatorController error", LogLevel::Error));
 }
@@ -135,6 +158,44 @@ TEST_F(GameAssetTest, TheFoodFadesInWhenItAppearsAndOutWhenItDies) {
   EXPECT_FALSE(food.gameObject().activeSelf());
   EXPECT_FALSE(log.Contains("", LogLevel::Warning));
   EXPECT_FALSE(log.Contains("AnimatorController error", LogLevel::Error));
+}
+
+TEST_F(GameAssetTest, EveryLevelOfTheTablesBuildsWithSkewersAndStartRopes) {
+  auto table = Resources::Load<TextAsset>("_Configs/ResLevelCfg");
+  ASSERT_TRUE(table);
+  const nlohmann::json rows = nlohmann::json::parse(table->text())["configs"];
+  ASSERT_GE(rows.size(), 11u) << "indices 0 to startRndLevel (10) can be reached";
+  std::set<std::string> paths;
+  for (const auto& row : rows) paths.insert("levels/" + row["path"].get<std::string>());
+  for (const std::string& path : paths) {
+    GameObject& root = PlaceLevel(path);
+    Level* level = root.GetComponent<Level>();
+    ASSERT_NE(level, nullptr) << path;
+    EXPECT_FALSE(level->spikeList.empty()) << path;
+    ASSERT_FALSE(level->startList.empty()) << path;
+    for (const Ref<FoodJoint>& start : level->startList) EXPECT_FALSE(start->foodPosList.empty()) << path;
+    bool selfDestructs = false;
+    for (const auto& c : root.components()) selfDestructs |= c->GetType().simpleName == "DestroySelf";
+    EXPECT_TRUE(selfDestructs) << path << ": a level template carries DestroySelf";
+    Object::DestroyImmediate(&root);
+  }
+  EXPECT_FALSE(log.Contains("", LogLevel::Error));
+}
+
+TEST_F(GameAssetTest, TheDesignersLevelListNamesLevelsThatBuild) {
+  auto text = Resources::Load<TextAsset>("design/LevelDesigner");
+  ASSERT_TRUE(text);
+  LevelDesignerSO list;
+  std::string error;
+  ASSERT_TRUE(RecordJson::Read(text->text(), list, error)) << error;
+  ASSERT_FALSE(list.levels.empty());
+  std::vector<std::string> all = list.levels;
+  all.push_back(list.baseLevel);
+  for (const std::string& path : all) {
+    GameObject& root = PlaceLevel(path);
+    EXPECT_NE(root.GetComponent<Level>(), nullptr) << path;
+    Object::DestroyImmediate(&root);
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/scene/Template.h"
 #include "platform/scene/Transform.h"
 #include "support/Harness.h"
+#include "support/Require.h"
 
 namespace skewers::testing {
 
@@ -42,34 +43,27 @@ class GameplayTest : public EngineTest {
     Resources::SetAssetRoot({});
   }
 
-  /// Places the level template at `path`; fails the test when it cannot be built.
+  /// Places the level template at `path`; stops the test when it cannot be built.
   GameObject& PlaceLevel(const std::string& path) {
-    auto t = Resources::Load<Template>(path);
-    EXPECT_TRUE(t) << path;
-    GameObject* level = Instantiate(*t);
-    EXPECT_NE(level, nullptr) << path;
-    return *level;
+    auto t = Require(Resources::Load<Template>(path), "the level template " + path);
+    return *Require(Instantiate(*t), "an instance of " + path);
   }
 
   /// The skewer component of the first placed skewer of `level`.
   static Spike& SkewerOf(GameObject& level) {
-    Spike* s = level.GetComponentInChildren<Spike>();
-    EXPECT_NE(s, nullptr);
-    return *s;
+    return *Require(level.GetComponentInChildren<Spike>(), "a skewer under " + level.name());
   }
 
   /// A food from the food template at world `position`, under `parent`.
   Food& SpawnFood(Vector2 position, Transform* parent) {
-    auto t = Resources::Load<Template>("foods/Food");
-    EXPECT_TRUE(t);
-    GameObject* go = Instantiate(*t, Vector3{position.x, position.y, 0}, 0, parent);
-    EXPECT_NE(go, nullptr);
-    return *go->GetComponent<Food>();
+    auto t = Require(Resources::Load<Template>("foods/Food"), "the template foods/Food");
+    GameObject* go = Require(Instantiate(*t, Vector3{position.x, position.y, 0}, 0, parent), "an instance of foods/Food");
+    return *Require(go->GetComponent<Food>(), "the Food of foods/Food");
   }
 
   /// A food released 1 unit above the skewer's tip.
   Food& DropAboveTip(Spike& spike, Transform* parent) {
-    const Vector3 tip = spike.transform().Find("Tip")->position();
+    const Vector3 tip = Require(spike.transform().Find("Tip"), "the skewer's Tip")->position();
     return SpawnFood({tip.x, tip.y + 1.0f}, parent);
   }
 

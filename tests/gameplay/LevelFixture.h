@@ -24,6 +24,7 @@
 #include "gameplay/Level.h"
 #include "platform/storage/DataDirectory.h"
 #include "platform/storage/KeyValueStore.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 namespace skewers::testing {
@@ -52,8 +53,7 @@ class LevelTest : public GameplayTest {
   /// record `index`, as the level loader does.
   Level& StartLevel(std::int32_t index, const std::string& path = "levels/ThreeSkewers") {
     GameObject& root = PlaceLevel(path);
-    Level* level = root.GetComponent<Level>();
-    EXPECT_NE(level, nullptr) << path;
+    Level* level = Require(root.GetComponent<Level>(), "the Level on the root of " + path);
     level->Init(index);
     return *level;
   }

@@ -164,7 +164,7 @@ TEST_F(AnalyticsTest, OutboxOutlivesTheRunAndSkipsALineTornByACrash) {
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[1].name, "fb_mobile_level_start");
   ASSERT_EQ(problems.size(), 1u);
-  EXPECT_NE(problems[0].find("line 3 is incomplete"), std::string::npos) << problems[0];
+  EXPECT_NE(problems[0].find("line 3 is skipped: it is incomplete"), std::string::npos) << problems[0];
   EXPECT_FALSE(AppEvents::IsInitialized()) << "a new run initialises afresh";
 }
 

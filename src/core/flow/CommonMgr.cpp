@@ -6,26 +6,21 @@
 #include "data/ConfigMgr.h"
 #include "data/Log.h"
 #include "data/SaverMgr.h"
-#include "platform/scene/RunStatic.h"
+#include "gameplay/LevelMgr.h"
 #include "services/PlayerRecordView.h"
 
 namespace skewers {
-namespace {
-
-// The level loader's designer setting startRndLevel, read by the progress rules. Until the
-// level loader exists this run-wide value stands in for it (the level loader replaces it);
-// it starts at the number of designed levels in the first tables.
-struct StartRndLevelSetting {
-  std::int32_t value = 10;
-};
-
-}  // namespace
-
 SKEWERS_REGISTER_COMPONENT(CommonMgr);
 
-std::int32_t CommonMgr::startRndLevel() { return RunStatic<StartRndLevelSetting>().value; }
+void CommonMgr::Start() {
+  if (!levelMgr) levelMgr = Game::GetMgr<LevelMgr>();
+}
 
-void CommonMgr::SetStartRndLevel(std::int32_t level) { RunStatic<StartRndLevelSetting>().value = level; }
+std::int32_t CommonMgr::startRndLevel() {
+  if (!levelMgr) levelMgr = Game::GetMgr<LevelMgr>();  // logs when there is none
+  if (const LevelMgr* loader = levelMgr.Get()) return loader->startRndLevel;
+  return LevelMgr::kDefaultStartRndLevel;
+}
 
 void CommonMgr::Awake() {
   MonoSingleton::Awake();

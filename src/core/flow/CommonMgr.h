@@ -18,6 +18,7 @@
 namespace skewers {
 
 class ConfigMgr;
+class LevelMgr;
 class SaverMgr;
 
 class CommonMgr : public MonoSingleton<CommonMgr> {
@@ -58,18 +59,20 @@ class CommonMgr : public MonoSingleton<CommonMgr> {
   /// Has no effect.
   void AddPlayerCoin(std::int32_t amount);
 
-  /// The level loader's startRndLevel: the level from which levels are drawn at random. (The
-  /// level loader, once it exists, is fetched before the first frame and read here.)
-  static std::int32_t startRndLevel();
-  /// Sets what startRndLevel answers for the rest of this engine run. It stands in for the
-  /// level loader's setting until the level loader exists, which then replaces it.
-  static void SetStartRndLevel(std::int32_t level);
+  /// Fetches the level loader.
+  void Start() override;
+
+  /// The level loader's startRndLevel: the level from which levels are drawn at random. The
+  /// level loader is fetched before the first frame (or at the first use before that); without
+  /// one this logs an error and answers the loader's default, 10.
+  std::int32_t startRndLevel();
 
  private:
   void SavePlayer();
 
   SaverMgr* saverMgr = nullptr;
   Ref<ConfigMgr> configMgr;
+  Ref<LevelMgr> levelMgr;
 };
 
 }  // namespace skewers

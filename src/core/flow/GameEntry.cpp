@@ -11,6 +11,7 @@
 #include "core/flow/ProcessMgr.h"
 #include "data/ConfigMgr.h"
 #include "data/DataMgr.h"
+#include "data/LoaderMgr.h"
 #include "data/LocalizeMgr.h"
 #include "data/Log.h"
 #include "data/SaverMgr.h"
@@ -35,6 +36,7 @@ namespace {
 //   11 Sdk_VibrationMgr P   12 Sdk_FacebookMgr P   13 Sdk_RateMyAppMgr C   14 DataMgr C
 //   15 GameStateMgr C   16 SpikeMgr C
 constexpr std::array kStartUpRows = {
+    MakeStartUpRow<MgrKind::Component, LoaderMgr>(1, "LoaderMgr"),
     MakeStartUpRow<MgrKind::Component, ConfigMgr>(2, "ConfigMgr"),
     MakeStartUpRow<MgrKind::Plain, DelegateMgr>(3, "DelegateMgr"),
     MakeStartUpRow<MgrKind::Plain, SaverMgr>(4, "SaverMgr"),

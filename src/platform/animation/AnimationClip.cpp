@@ -1,7 +1,10 @@
 #include "platform/animation/AnimationClip.h"
 
 #include <algorithm>
+#include <limits>
 #include <nlohmann/json.hpp>
+
+#include "platform/base/JsonText.h"
 
 namespace skewers {
 
@@ -49,7 +52,7 @@ bool OnlyKeys(const json& object, std::initializer_list<std::string_view> allowe
     const std::string& key = it.key();
     if (!key.empty() && key[0] == '_') continue;
     if (std::find(allowed.begin(), allowed.end(), key) == allowed.end())
-      return Fail(error, where, "unknown key '" + key + "'");
+      return Fail(error, where, "unknown key '" + JsonText::Prefix(key) + "'");
   }
   return true;
 }
@@ -93,7 +96,7 @@ bool ReadCurve(const json& j, std::string_view where, AnimationCurve& curve, std
     else if (property == "active") curve.property = AnimatedProperty::Active, available = 1;
     else
       return Fail(error, where,
-                  "unknown property '" + property +
+                  "unknown property '" + JsonText::Prefix(property) +
                       "' (localPosition, localScale, localRotation, active, or a field with 'component')");
   } else {
     curve.property = AnimatedProperty::ComponentField;
@@ -109,7 +112,7 @@ bool ReadCurve(const json& j, std::string_view where, AnimationCurve& curve, std
     if (!k.is_object() || !OnlyKeys(k, {"time", "value"}, at, error)) return error.empty() ? Fail(error, at, "a key is an object {\"time\", \"value\"}") : false;
     if (!k.contains("time") || !k["time"].is_number()) return Fail(error, at, "'time' (seconds) is missing");
     AnimationCurve::Key key;
-    key.time = k["time"].get<float>();
+    if (!JsonText::ToFloat(k["time"], key.time)) return Fail(error, at, "'time' is beyond float range");
     if (key.time < 0) return Fail(error, at, "'time' may not be negative");
     if (!curve.keys.empty() && key.time < curve.keys.back().time)
       return Fail(error, at, "keys must be in time order");
@@ -117,11 +120,12 @@ bool ReadCurve(const json& j, std::string_view where, AnimationCurve& curve, std
     const json& v = k["value"];
     int n = 0;
     if (v.is_boolean()) key.values[n++] = v.get<bool>() ? 1.0f : 0.0f;
-    else if (v.is_number()) key.values[n++] = v.get<float>();
-    else if (v.is_array() && !v.empty() && v.size() <= 4) {
+    else if (v.is_number()) {
+      if (!JsonText::ToFloat(v, key.values[n++])) return Fail(error, at, "'value' is beyond float range");
+    } else if (v.is_array() && !v.empty() && v.size() <= 4) {
       for (const json& e : v) {
         if (!e.is_number()) return Fail(error, at, "'value' lists numbers only");
-        key.values[n++] = e.get<float>();
+        if (!JsonText::ToFloat(e, key.values[n++])) return Fail(error, at, "'value' lists a number beyond float range");
       }
     } else {
       return Fail(error, at, "'value' is a number, true/false, or a list of 1 to 4 numbers");
@@ -144,7 +148,8 @@ bool ReadEvent(const json& j, std::string_view where, AnimationEvent& event, std
   if (!j.is_object()) return Fail(error, where, "an event is an object");
   if (!OnlyKeys(j, {"time", "function", "argument"}, where, error)) return false;
   if (!j.contains("time") || !j["time"].is_number()) return Fail(error, where, "'time' (seconds) is missing");
-  event.time = j["time"].get<double>();
+  if (!JsonText::ToDouble(j["time"], event.time) || event.time > std::numeric_limits<float>::max())
+    return Fail(error, where, "'time' is beyond float range");
   if (event.time < 0) return Fail(error, where, "'time' may not be negative");
   if (!j.contains("function") || !j["function"].is_string() || j["function"].get<std::string>().empty())
     return Fail(error, where, "'function' (the operation's name) is missing");
@@ -152,8 +157,8 @@ bool ReadEvent(const json& j, std::string_view where, AnimationEvent& event, std
   if (j.contains("argument")) {
     const json& a = j["argument"];
     if (a.is_string()) event.argument = OpArgs(a.get<std::string>());
-    else if (a.is_number_integer()) event.argument = OpArgs(a.get<std::int64_t>());
-    else if (a.is_number()) event.argument = OpArgs(a.get<double>());
+    else if (std::int64_t n = 0; a.is_number_integer() && JsonText::ToInteger(a, n)) event.argument = OpArgs(n);
+    else if (double d = 0; JsonText::ToDouble(a, d)) event.argument = OpArgs(d);
     else if (!a.is_null()) return Fail(error, where, "'argument' is a text or a number");
   }
   return true;
@@ -208,11 +213,12 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const json& j, std::strin
   }
   clip->length_ = last;
   if (j.contains("length")) {
-    if (!j["length"].is_number() || j["length"].get<double>() < 0) {
-      Fail(error, where, "'length' is a number of seconds, not negative");
+    double length = 0;
+    if (!JsonText::ToDouble(j["length"], length) || length < 0 || length > std::numeric_limits<float>::max()) {
+      Fail(error, where, "'length' is a number of seconds, not negative, within float range");
       return nullptr;
     }
-    clip->length_ = j["length"].get<double>();
+    clip->length_ = length;
     // Key times are held as floats: compare at that precision, so a length equal to the last
     // key's time (0.2 and 0.2) is not taken for a shorter one.
     if (static_cast<float>(clip->length_) < static_cast<float>(last)) {

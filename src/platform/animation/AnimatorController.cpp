@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/animation/Animator.h"
+#include "platform/base/JsonText.h"
 #include "platform/scene/Resources.h"
 
 namespace skewers {
@@ -35,7 +36,7 @@ struct Reader {
       const std::string& key = it.key();
       if (!key.empty() && key[0] == '_') continue;
       if (std::find(allowed.begin(), allowed.end(), key) == allowed.end())
-        return Fail(where, "unknown key '" + key + "'");
+        return Fail(where, "unknown key '" + JsonText::Prefix(key) + "'");
     }
     return true;
   }
@@ -53,9 +54,10 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view j
                                                               std::string& error, std::string path) {
   (void)kRegistered;
   Reader r{source, error};
-  json root = json::parse(jsonText, nullptr, false);
-  if (root.is_discarded()) {
-    r.Fail("", "not valid JSON");
+  json root;
+  JsonText::Fault fault;
+  if (!JsonText::Parse(jsonText, root, fault)) {
+    r.Fail("", fault.Text());
     return nullptr;
   }
   if (!root.is_object()) {
@@ -130,11 +132,12 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view j
       state.clip = found->second;
     }
     if (s.contains("speed")) {
-      if (!s["speed"].is_number() || s["speed"].get<float>() < 0) {
-        r.Fail(where, "'speed' is a number, not negative");
+      float speed = 0;
+      if (!JsonText::ToFloat(s["speed"], speed) || speed < 0) {
+        r.Fail(where, "'speed' is a number, not negative, within float range");
         return nullptr;
       }
-      state.speed = s["speed"].get<float>();
+      state.speed = speed;
     }
     state.shortNameHash = Animator::StringToHash(state.name);
     c->states_.push_back(std::move(state));
@@ -145,7 +148,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view j
     if (!r.Text(root, "defaultState", "", name, true)) return nullptr;
     c->defaultState_ = c->FindState(name);
     if (c->defaultState_ < 0) {
-      r.Fail("defaultState", "no state named '" + name + "'");
+      r.Fail("defaultState", "no state named '" + JsonText::Prefix(name) + "'");
       return nullptr;
     }
   }
@@ -179,14 +182,14 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view j
         if (!r.Text(t, "from", where, from, true)) return nullptr;
         tr.from = c->FindState(from);
         if (tr.from < 0) {
-          r.Fail(where, "'from': no state named '" + from + "'");
+          r.Fail(where, "'from': no state named '" + JsonText::Prefix(from) + "'");
           return nullptr;
         }
       }
       if (!r.Text(t, "to", where, to, true)) return nullptr;
       tr.to = c->FindState(to);
       if (tr.to < 0) {
-        r.Fail(where, "'to': no state named '" + to + "'");
+        r.Fail(where, "'to': no state named '" + JsonText::Prefix(to) + "'");
         return nullptr;
       }
       if (!r.Text(t, "trigger", where, tr.trigger, false)) return nullptr;
@@ -195,11 +198,12 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view j
         return nullptr;
       }
       if (t.contains("exitTime")) {
-        if (!t["exitTime"].is_number() || t["exitTime"].get<float>() < 0) {
-          r.Fail(where, "'exitTime' is a normalized time, not negative");
+        float exitTime = 0;
+        if (!JsonText::ToFloat(t["exitTime"], exitTime) || exitTime < 0) {
+          r.Fail(where, "'exitTime' is a normalized time, not negative, within float range");
           return nullptr;
         }
-        tr.exitTime = t["exitTime"].get<float>();
+        tr.exitTime = exitTime;
       }
       if (tr.trigger.empty() && tr.exitTime < 0) {
         r.Fail(where, "a transition waits for a 'trigger', an 'exitTime' or both");

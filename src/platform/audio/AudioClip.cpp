@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "platform/audio/AudioDevice.h"
+#include "platform/base/Debug.h"
 #include "platform/scene/Resources.h"
 
 namespace skewers {
@@ -44,7 +46,8 @@ const bool registered = [] {
   Resources::RegisterKind<AudioClip>(
       "AudioClip", {".wav", ".ogg", ".flac"},
       [](const AssetFile& file, std::string& error) -> std::shared_ptr<AudioClip> {
-        return AudioClip::Decode(file.bytes, file.fileName, error);
+        // Messages name the file by its full path, so a damaged one can be found and replaced.
+        return AudioClip::Decode(file.bytes, file.file.empty() ? file.fileName : file.file.string(), error);
       });
   return true;
 }();
@@ -90,10 +93,36 @@ std::shared_ptr<AudioClip> AudioClip::Decode(const std::string& bytes, const std
             " channels; clips are mono or stereo";
     return nullptr;
   }
-  std::vector<std::int16_t> samples(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
-  const sf_count_t read = sf_readf_short(f, samples.data(), info.frames);
+  char log[2048] = {};
+  sf_command(f, SFC_GET_LOG_INFO, log, sizeof log);
+  const bool damaged = std::string_view(log).find("should be") != std::string_view::npos;
+  // Read in blocks rather than into room for the frames the header claims: a damaged header
+  // may claim any number, and what is allocated follows what is really there.
+  constexpr sf_count_t kBlockFrames = 65536;
+  constexpr sf_count_t kMaxFrames = sf_count_t{1} << 26;  // 23 minutes at 48 kHz: no clip is longer
+  const auto channels = static_cast<std::size_t>(info.channels);
+  std::vector<std::int16_t> samples;
+  sf_count_t read = 0;
+  while (read < kMaxFrames) {
+    samples.resize(static_cast<std::size_t>(read + kBlockFrames) * channels);
+    const sf_count_t n = sf_readf_short(f, samples.data() + static_cast<std::size_t>(read) * channels, kBlockFrames);
+    if (n <= 0) break;
+    read += n;
+  }
+  const int fault = sf_error(f);
   sf_close(f);
-  samples.resize(static_cast<std::size_t>(std::max<sf_count_t>(read, 0)) * static_cast<std::size_t>(info.channels));
+  samples.resize(static_cast<std::size_t>(read) * channels);
+  samples.shrink_to_fit();
+  if (read == 0) {
+    error = "AudioClip: " + source + " holds no sound that libsndfile can read" +
+            (fault != SF_ERR_NO_ERROR ? std::string(" (") + sf_error_number(fault) + ")" : std::string());
+    return nullptr;
+  }
+  // libsndfile mends a header whose sizes the file does not hold (a copy cut short) and notes
+  // each mended size in its log as "(should be N)".
+  if ((info.frames > 0 && read < info.frames && info.frames != SF_COUNT_MAX) || damaged)
+    Debug::LogWarning("AudioClip: " + source + " is damaged: it ends after " + std::to_string(read) +
+                      " frames, before the end its header gives; the clip plays what there is");
   std::string name = source;
   if (auto slash = name.rfind('/'); slash != std::string::npos) name = name.substr(slash + 1);
   if (auto dot = name.rfind('.'); dot != std::string::npos) name = name.substr(0, dot);

@@ -1,23 +1,24 @@
 #include "platform/base/Debug.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <mutex>
 #include <utility>
+
+#include "platform/base/Console.h"
 
 namespace skewers {
 namespace {
 
-struct Console {
+struct LogState {
   std::mutex mutex;
   LogLevel terminalLevel = LogLevel::Info;
   std::vector<std::pair<int, Debug::Sink>> sinks;
   int nextId = 1;
 };
 
-Console& TheConsole() {
-  static Console console;
-  return console;
+LogState& TheLog() {
+  static LogState log;
+  return log;
 }
 
 }  // namespace
@@ -32,16 +33,12 @@ bool ParseLogLevel(std::string_view text, LogLevel& level) {
 }
 
 void Debug::Write(LogLevel level, std::string_view text) {
-  Console& c = TheConsole();
+  LogState& c = TheLog();
   std::vector<Sink> sinks;
   {
     std::lock_guard lock(c.mutex);
-    if (level >= c.terminalLevel && level != LogLevel::None) {
-      FILE* out = level == LogLevel::Error ? stderr : stdout;
-      std::fwrite(text.data(), 1, text.size(), out);
-      std::fputc('\n', out);
-      std::fflush(out);
-    }
+    if (level >= c.terminalLevel && level != LogLevel::None)
+      Console::WriteLine(level == LogLevel::Error ? stderr : stdout, text);
     sinks.reserve(c.sinks.size());
     for (auto& [id, sink] : c.sinks) sinks.push_back(sink);
   }
@@ -51,17 +48,17 @@ void Debug::Write(LogLevel level, std::string_view text) {
 }
 
 void Debug::SetTerminalLevel(LogLevel level) {
-  std::lock_guard lock(TheConsole().mutex);
-  TheConsole().terminalLevel = level;
+  std::lock_guard lock(TheLog().mutex);
+  TheLog().terminalLevel = level;
 }
 
 LogLevel Debug::TerminalLevel() {
-  std::lock_guard lock(TheConsole().mutex);
-  return TheConsole().terminalLevel;
+  std::lock_guard lock(TheLog().mutex);
+  return TheLog().terminalLevel;
 }
 
 int Debug::AddSink(Sink sink) {
-  Console& c = TheConsole();
+  LogState& c = TheLog();
   std::lock_guard lock(c.mutex);
   int id = c.nextId++;
   c.sinks.emplace_back(id, std::move(sink));
@@ -69,7 +66,7 @@ int Debug::AddSink(Sink sink) {
 }
 
 void Debug::RemoveSink(int id) {
-  Console& c = TheConsole();
+  LogState& c = TheLog();
   std::lock_guard lock(c.mutex);
   std::erase_if(c.sinks, [id](auto& entry) { return entry.first == id; });
 }

@@ -78,7 +78,7 @@ const TypeInfo* BaseTypeOf() {
  private:
 
 /// Simple name of T as the game spells it: the declared name of a class with SKEWERS_TYPE,
-/// or the runtime name of a fundamental type.
+/// the runtime name of a fundamental type, or for a handle (Ref<X>) the name of X.
 template <class T>
 std::string_view TypeName() {
   using U = std::remove_cvref_t<T>;
@@ -90,6 +90,8 @@ std::string_view TypeName() {
   else if constexpr (std::is_same_v<U, float>) return "Single";
   else if constexpr (std::is_same_v<U, double>) return "Double";
   else if constexpr (std::is_same_v<U, std::string>) return "String";
+  // A handle to an engine object goes by its target's name: a Ref<GameObject> payload is "GameObject".
+  else if constexpr (requires { typename U::RefTarget; }) return TypeName<typename U::RefTarget>();
   else static_assert(sizeof(U) == 0, "TypeName: declare the type's names with SKEWERS_TYPE");
 }
 
@@ -98,6 +100,7 @@ template <class T>
 std::string TypeFullName() {
   using U = std::remove_cvref_t<T>;
   if constexpr (detail::HasStaticType<U>) return std::string(U::StaticType().fullName);
+  else if constexpr (requires { typename U::RefTarget; }) return TypeFullName<typename U::RefTarget>();
   else return "System." + std::string(TypeName<U>());
 }
 

@@ -63,6 +63,14 @@ bool Hull(const ShapePiece& piece, b2Vec2* out, int& count) {
   return true;
 }
 
+/// True when every point and the radius of `piece` are finite and within the physics limits.
+bool InRange(const ShapePiece& piece) {
+  if (piece.circle) return physics::Within(piece.center, Physics2D::kMaxCoordinate) && physics::Within(piece.radius, Physics2D::kMaxCoordinate);
+  for (int i = 0; i < std::min(piece.count, ShapePiece::kMaxVertices); ++i)
+    if (!physics::Within(piece.points[static_cast<std::size_t>(i)], Physics2D::kMaxCoordinate)) return false;
+  return true;
+}
+
 std::vector<ShapePiece>& PieceBuffer() {
   static std::vector<ShapePiece> pieces;  // main thread only; reused by every build
   return pieces;
@@ -142,6 +150,15 @@ void Collider2D::Acquire() {
   } else {
     const Transform& t = go.transform();
     const Vector3 p = t.position();
+    if (!physics::Within(p.xy(), Physics2D::kMaxCoordinate) || !std::isfinite(t.rotation())) {
+      physics::LogRefused("Collider2D", go, "placement",
+                          physics::NumberText(p.xy()) + " at " + physics::NumberText(t.rotation()) + " degrees",
+                          "not finite or beyond " + physics::NumberText(Physics2D::kMaxCoordinate) + " units",
+                          "the collider is left out until it is enabled again within range");
+      world_->RemoveCollider(*this);
+      world_ = nullptr;
+      return;
+    }
     b2BodyDef def;
     def.type = b2_staticBody;
     def.position = {p.x, p.y};
@@ -193,7 +210,14 @@ void Collider2D::BuildFixtures(bool applyMass) {
   def.restitution = bounciness_;
   def.isSensor = isTrigger_;
   def.userData.pointer = reinterpret_cast<std::uintptr_t>(this);
+  // A shape not finite or beyond the limit (a size, scale or offset from a template or from
+  // code) is left out with one error until the collider is built within range again.
+  bool refused = false;
   for (const ShapePiece& piece : pieces) {
+    if (!InRange(piece)) {
+      refused = true;
+      continue;
+    }
     if (piece.circle) {
       if (!(piece.radius >= kMinRadius) || !std::isfinite(piece.center.x) || !std::isfinite(piece.center.y)) continue;
       b2CircleShape shape;
@@ -211,6 +235,12 @@ void Collider2D::BuildFixtures(bool applyMass) {
       fixtures_.push_back(body_->CreateFixture(&def));
     }
   }
+  if (refused && !shapeRefused_)
+    physics::LogRefused("Collider2D", gameObject(), "shape", std::string("(").append(GetType().simpleName).append(")"),
+                        "not finite or reaches beyond " + physics::NumberText(Physics2D::kMaxCoordinate) +
+                            " units from its body (its size, offset or scale)",
+                        "it is left out");
+  shapeRefused_ = refused;
   if (applyMass && attached_) attached_->ApplyMass();
 }
 

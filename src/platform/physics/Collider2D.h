@@ -117,6 +117,7 @@ class Collider2D : public Component {
   Rigidbody2D* attached_ = nullptr;
   b2Body* body_ = nullptr;  // the attached body's, or this collider's own static body
   bool ownBody_ = false;
+  bool shapeRefused_ = false;  // the last build left a shape out for being out of range
   bool pending_ = false;    // waits in its world for a body to move to
   std::vector<b2Fixture*> fixtures_;
   Transform::Affine frame_;  // the map the fixtures were built with

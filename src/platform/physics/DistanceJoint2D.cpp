@@ -67,6 +67,12 @@ void DistanceJoint2D::SetConnectedAnchor(Vector2 a) {
 }
 
 void DistanceJoint2D::SetDistance(float d) {
+  if (!physics::Within(d, Physics2D::kMaxCoordinate) || d < 0) {
+    physics::LogRefused("DistanceJoint2D.SetDistance", gameObject(), "distance", physics::NumberText(d),
+                        "negative, not finite or beyond " + physics::NumberText(Physics2D::kMaxCoordinate) + " units",
+                        "it is unchanged");
+    return;
+  }
   distance_ = d;
   autoConfigureDistance_ = false;
   if (auto* j = static_cast<b2DistanceJoint*>(joint_)) {
@@ -120,6 +126,18 @@ void DistanceJoint2D::Build() {
   const Vector2 anchorA = transform().TransformPoint(anchor_).xy();
   const Vector2 anchorB = other ? other->transform().TransformPoint(connectedAnchor_).xy() : connectedAnchor_;
   if (autoConfigureDistance_) distance_ = Vector2::Distance(anchorA, anchorB);
+  if (!physics::Within(anchorA, Physics2D::kMaxCoordinate) || !physics::Within(anchorB, Physics2D::kMaxCoordinate) ||
+      !physics::Within(distance_, Physics2D::kMaxCoordinate) || distance_ < 0) {
+    if (!refusedRange_)
+      physics::LogRefused("DistanceJoint2D", gameObject(), "anchors and distance",
+                        physics::NumberText(anchorA) + " to " + physics::NumberText(anchorB) + ", " +
+                            physics::NumberText(distance_),
+                        "not finite or beyond " + physics::NumberText(Physics2D::kMaxCoordinate) + " units",
+                          "the joint is not made");
+    refusedRange_ = true;
+    return;
+  }
+  refusedRange_ = false;
   b2DistanceJointDef def;
   def.bodyA = a;
   def.bodyB = b;

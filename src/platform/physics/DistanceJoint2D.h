@@ -83,6 +83,7 @@ class DistanceJoint2D final : public Component {
   PhysicsScene2D* jointWorld_ = nullptr;  // the world the Box2D joint lives in
   b2Joint* joint_ = nullptr;
   bool refusedWorld_ = false;  // the world error was logged for this connection
+  bool refusedRange_ = false;  // the last build was refused for anchors or a distance out of range
 };
 
 }  // namespace skewers

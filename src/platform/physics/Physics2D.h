@@ -16,24 +16,40 @@
 //
 // Supports: global gravity (units/s², read from settings/Physics2D and changeable), 32 layers
 // with a collision matrix, automatic or manual stepping, interpolated bodies of the default
-// world (drawn in the Animation phase). Does not support: queries (ray casts, overlap tests),
-// interpolation in local worlds, more than one world per scene.
+// world (drawn in the Animation phase); ray casts and point and circle overlaps filtered by a
+// layer mask, on the default world here and on any world through PhysicsScene2D. Does not
+// support: shape casts, interpolation in local worlds, more than one world per scene.
 #pragma once
 
 #include "platform/base/Math.h"
 #include "platform/physics/PhysicsLayers.h"
+#include "platform/physics/RaycastHit2D.h"
+
+#include <vector>
 
 namespace skewers {
 
+class Collider2D;
 class PhysicsScene2D;
 class Scene;
 class GameObject;
 
 class Physics2D {
  public:
+  /// The largest magnitudes the physics layer takes from templates and code. They are far
+  /// beyond any level (the design area is 6.4 x 9.6 units) and well inside what Box2D computes
+  /// with; a value beyond them, or one that is not finite, would make Box2D assert or fill the
+  /// world with NaN, so it is refused with an error naming the object.
+  static constexpr float kMaxCoordinate = 1e6f;    ///< positions, shape extents, joint lengths: units
+  static constexpr float kMaxSpeed = 1e6f;         ///< linear velocity: units/s
+  static constexpr float kMaxAngularSpeed = 1e7f;  ///< angular velocity: degrees/s
+  static constexpr float kMaxMass = 1e9f;          ///< kilograms
+  static constexpr float kMaxGravity = 1e4f;       ///< each component of gravity: units/s2
+
   /// The gravity of every world, in world units per second squared; (0, -9.81) unless the
   /// settings file says otherwise. Applied at each step.
   static Vector2 gravity();
+  /// A gravity that is not finite or beyond kMaxGravity is refused with an error; the old one stays.
   static void SetGravity(Vector2 g);
 
   /// True when the engine steps the default world each fixed step by itself.
@@ -42,8 +58,20 @@ class Physics2D {
 
   /// Steps the default world by `seconds` now (sync transforms, step, write transforms back,
   /// dispatch contacts). False when `seconds` is not positive or when called from inside a
-  /// contact handler of that world.
+  /// contact handler of that world, or when `seconds` is not finite.
   static bool Simulate(float seconds);
+
+  /// Whether queries report trigger colliders (true by default). Contacts are not affected.
+  static bool queriesHitTriggers();
+  static void SetQueriesHitTriggers(bool hit);
+
+  /// Queries on the default world; see PhysicsScene2D for what each reports.
+  static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance = 1.0e6f,
+                              LayerMask layerMask = kAllLayers);
+  static Collider2D* OverlapPoint(Vector2 point, LayerMask layerMask = kAllLayers);
+  static Collider2D* OverlapCircle(Vector2 center, float radius, LayerMask layerMask = kAllLayers);
+  static int OverlapCircleAll(Vector2 center, float radius, std::vector<Collider2D*>& results,
+                              LayerMask layerMask = kAllLayers);
 
   /// The engine's default world.
   static PhysicsScene2D& defaultPhysicsScene();

@@ -4,8 +4,10 @@
 
 #include <box2d/box2d.h>
 
+#include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <string>
 
 #include "platform/base/Math.h"
 #include "platform/scene/GameObject.h"
@@ -50,6 +52,21 @@ inline bool SameFrame(const Transform::Affine& x, const Transform::Affine& y) {
   return std::fabs(x.a - y.a) <= eps && std::fabs(x.b - y.b) <= eps && std::fabs(x.c - y.c) <= eps &&
          std::fabs(x.d - y.d) <= eps && std::fabs(x.tx - y.tx) <= eps && std::fabs(x.ty - y.ty) <= eps;
 }
+
+// ---- Refusing what Box2D cannot take ----
+
+/// True when `v` is finite and at most `limit` in magnitude.
+inline bool Within(float v, float limit) { return std::isfinite(v) && std::fabs(v) <= limit; }
+inline bool Within(Vector2 v, float limit) { return Within(v.x, limit) && Within(v.y, limit); }
+
+/// "'Level/Food'": the object's path from its root, for messages.
+std::string ObjectName(const GameObject& go);
+/// A number as messages show it: "nan", "inf", "1e+39", "2.5".
+std::string NumberText(float v);
+std::string NumberText(Vector2 v);
+/// Logs at error level "<who>: the <what> <value> of '<object>' is <rule>; <outcome>".
+void LogRefused(const char* who, const GameObject& go, const char* what, const std::string& value,
+                const std::string& rule, const char* outcome);
 
 /// True when `go` or one of its parents waits for destruction.
 inline bool DestroyPendingInChain(const GameObject& go) {

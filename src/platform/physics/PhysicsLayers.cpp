@@ -1,8 +1,11 @@
 #include "platform/physics/PhysicsLayers.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Debug.h"
+#include "platform/base/JsonText.h"
+#include "platform/physics/Physics2D.h"
 
 namespace skewers {
 
@@ -32,16 +35,24 @@ std::uint32_t PhysicsLayers::GetLayerCollisionMask(int layer) const {
 
 void PhysicsLayers::Load(std::string_view json, const std::string& source, Vector2& gravity) {
   auto fail = [&](const std::string& what) { Debug::LogError("Physics2D settings " + source + ": " + what); };
-  nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    fail("not a JSON object; every layer collides with every other");
+  nlohmann::json doc;
+  JsonText::Fault fault;
+  if (!JsonText::Parse(json, doc, fault)) {
+    fail(fault.Text() + "; every layer collides with every other and gravity is the default");
+    return;
+  }
+  if (!doc.is_object()) {
+    fail("not a JSON object; every layer collides with every other and gravity is the default");
     return;
   }
   if (auto it = doc.find("gravity"); it != doc.end()) {
-    if (it->is_array() && it->size() == 2 && (*it)[0].is_number() && (*it)[1].is_number())
-      gravity = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+    Vector2 g;
+    if (it->is_array() && it->size() == 2 && JsonText::ToFloat((*it)[0], g.x) && JsonText::ToFloat((*it)[1], g.y) &&
+        std::fabs(g.x) <= Physics2D::kMaxGravity && std::fabs(g.y) <= Physics2D::kMaxGravity)
+      gravity = g;
     else
-      fail("\"gravity\" is not two numbers; the default gravity is kept");
+      fail("\"gravity\" is not two numbers within +-" + std::to_string(static_cast<int>(Physics2D::kMaxGravity)) +
+           " units/s2; the default gravity is kept");
   }
   auto it = doc.find("ignoredLayerPairs");
   if (it == doc.end()) return;
@@ -51,8 +62,9 @@ void PhysicsLayers::Load(std::string_view json, const std::string& source, Vecto
   }
   for (std::size_t i = 0; i < it->size(); ++i) {
     const nlohmann::json& pair = (*it)[i];
-    const bool numbers = pair.is_array() && pair.size() == 2 && pair[0].is_number_integer() && pair[1].is_number_integer();
-    const int a = numbers ? pair[0].get<int>() : -1, b = numbers ? pair[1].get<int>() : -1;
+    int a = -1, b = -1;
+    const bool numbers =
+        pair.is_array() && pair.size() == 2 && JsonText::ToInteger(pair[0], a) && JsonText::ToInteger(pair[1], b);
     if (!numbers || a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) {
       fail("\"ignoredLayerPairs\"[" + std::to_string(i) + "] is not two layers in 0..31; it is skipped");
       continue;

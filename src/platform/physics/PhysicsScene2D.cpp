@@ -7,9 +7,14 @@
 // game code hears about them after the step, when anything may change.
 #include "platform/physics/PhysicsScene2D.h"
 
+#include <cmath>
+
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include "platform/base/Debug.h"
+#include "platform/physics/AreaEffector2D.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/DistanceJoint2D.h"
 #include "platform/physics/Physics2D.h"
@@ -80,6 +85,7 @@ PhysicsScene2D::~PhysicsScene2D() {
     j->world_ = nullptr;
     j->jointWorld_ = nullptr;
   }
+  for (AreaEffector2D* e : effectors_) e->world_ = nullptr;
   world_->SetContactListener(nullptr);
   world_->SetDestructionListener(nullptr);
   world_.reset();
@@ -116,6 +122,16 @@ void PhysicsScene2D::RemoveCollider(Collider2D& c) {
 void PhysicsScene2D::AddJoint(DistanceJoint2D& j) { joints_.push_back(&j); }
 void PhysicsScene2D::RemoveJoint(DistanceJoint2D& j) { std::erase(joints_, &j); }
 
+void PhysicsScene2D::AddEffector(AreaEffector2D& e) {
+  effectors_.push_back(&e);
+  e.world_ = this;
+}
+
+void PhysicsScene2D::RemoveEffector(AreaEffector2D& e) {
+  std::erase(effectors_, &e);
+  if (e.world_ == this) e.world_ = nullptr;
+}
+
 // ---------------------------------------------------------------------------------------
 // [SECTION] Step
 // ---------------------------------------------------------------------------------------
@@ -133,10 +149,11 @@ bool PhysicsScene2D::Simulate(float seconds) {
     Debug::LogError("PhysicsScene2D.Simulate: called from a contact hook of the same world; the step is skipped");
     return false;
   }
-  if (!(seconds > 0)) return false;
+  if (!(seconds > 0) || !std::isfinite(seconds)) return false;
   // No game code runs from here to the dispatch: exits that syncing causes wait for it.
   stepping_ = true;
   SyncIn(seconds);
+  ApplyEffectors();
   ++stepCount_;
   world_->Step(seconds, 8, 3);
   SyncOut();
@@ -182,7 +199,13 @@ void PhysicsScene2D::SyncIn(float seconds) {
       const Vector3 p = t.position();
       const float angle = t.rotation() * physics::kDegToRad;
       const b2Vec2 bp = rb->body_->GetPosition();
-      if (bp.x != p.x || bp.y != p.y || rb->body_->GetAngle() != angle) {
+      if (!physics::Within(p.xy(), Physics2D::kMaxCoordinate) || !std::isfinite(angle)) {
+        // Moved by code to where Box2D cannot go: the body stays where it was.
+        physics::LogRefused("Rigidbody2D", go, "placement",
+                            physics::NumberText(p.xy()) + " at " + physics::NumberText(t.rotation()) + " degrees",
+                            "not finite or beyond " + physics::NumberText(Physics2D::kMaxCoordinate) + " units",
+                            "the body stays where it was");
+      } else if (bp.x != p.x || bp.y != p.y || rb->body_->GetAngle() != angle) {
         rb->body_->SetTransform({p.x, p.y}, angle);
         rb->body_->SetAwake(true);
       }
@@ -238,6 +261,13 @@ void PhysicsScene2D::SyncIn(float seconds) {
       }
       const Transform& t = go.transform();
       const Vector3 p = t.position();
+      if (!physics::Within(p.xy(), Physics2D::kMaxCoordinate) || !std::isfinite(t.rotation())) {
+        physics::LogRefused("Collider2D", go, "placement",
+                            physics::NumberText(p.xy()) + " at " + physics::NumberText(t.rotation()) + " degrees",
+                            "not finite or beyond " + physics::NumberText(Physics2D::kMaxCoordinate) + " units",
+                            "the collider stays where it was");
+        continue;
+      }
       c->body_->SetTransform({p.x, p.y}, t.rotation() * physics::kDegToRad);
       if (!physics::SameFrame(c->FrameToBody(), c->frame_)) c->BuildFixtures(false);
     } else if (c->attached_ && &c->attached_->gameObject() != &go) {
@@ -305,6 +335,155 @@ void PhysicsScene2D::Interpolate(float fraction) {
     WritePlacement(*rb, Vector2::Lerp(rb->fromPosition_, rb->toPosition_, fraction),
                    rb->fromAngle_ + (rb->toAngle_ - rb->fromAngle_) * fraction);
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// [SECTION] Area effectors
+// ---------------------------------------------------------------------------------------
+
+void PhysicsScene2D::ApplyEffectors() {
+  if (effectors_.empty()) return;
+  // Effectors whose object moved to a scene of another world follow it there.
+  for (std::size_t i = 0; i < effectors_.size();) {
+    AreaEffector2D* e = effectors_[i];
+    if (Holds(e->gameObject())) {
+      ++i;
+      continue;
+    }
+    RemoveEffector(*e);
+    Physics2D::WorldOf(e->gameObject()).AddEffector(*e);
+  }
+  std::vector<b2Body*> pushed;
+  for (AreaEffector2D* e : effectors_) {
+    if (!e->enabled() || !e->gameObject().activeInHierarchy() || !e->SettingsUsable()) continue;
+    const GameObject& self = e->gameObject();
+    const Vector2 force = e->ForceDirection() * e->forceMagnitude;
+    const auto mask = static_cast<LayerMask>(e->colliderMask);
+    pushed.clear();
+    for (const Pair& pair : pairs_) {
+      if (!pair.trigger) continue;
+      Collider2D* a = pair.a.Get();
+      Collider2D* b = pair.b.Get();
+      if (!a || !b) continue;
+      Collider2D* other = nullptr;
+      if (&a->gameObject() == &self && a->isTrigger()) other = b;
+      else if (&b->gameObject() == &self && b->isTrigger()) other = a;
+      if (!other || &other->gameObject() == &self) continue;
+      Rigidbody2D* rb = other->attached_;
+      if (!rb || !rb->body_ || rb->body_->GetType() != b2_dynamicBody || !rb->body_->IsEnabled()) continue;
+      if (!(mask & LayerBit(other->gameObject().layer()))) continue;
+      b2Body* body = rb->body_;
+      if (std::find(pushed.begin(), pushed.end(), body) != pushed.end()) continue;
+      pushed.push_back(body);
+      b2Vec2 f = ToB2(force);
+      if (e->drag > 0) f -= (e->drag * body->GetMass()) * body->GetLinearVelocity();
+      body->ApplyForceToCenter(f, true);
+      if (e->angularDrag > 0) body->ApplyTorque(-e->angularDrag * body->GetInertia() * body->GetAngularVelocity(), true);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// [SECTION] Queries
+// ---------------------------------------------------------------------------------------
+
+bool PhysicsScene2D::QueryAccepts(const Collider2D& c, LayerMask layerMask) const {
+  const GameObject& go = c.gameObject();
+  if (!(layerMask & LayerBit(go.layer()))) return false;
+  if (c.isTrigger() && !Physics2D::queriesHitTriggers()) return false;
+  return !c.IsDestroyPending() && !physics::DestroyPendingInChain(go);
+}
+
+namespace {
+
+/// Collects the fixtures whose bounding boxes meet a box; the caller tests their shapes.
+struct BoxQuery final : b2QueryCallback {
+  std::vector<b2Fixture*> found;
+  bool ReportFixture(b2Fixture* fixture) override {
+    found.push_back(fixture);
+    return true;
+  }
+};
+
+/// Keeps the nearest fixture that passes the filter.
+struct NearestRay final : b2RayCastCallback {
+  std::function<bool(b2Fixture*)> accepts;
+  b2Fixture* fixture = nullptr;
+  b2Vec2 point{0, 0}, normal{0, 0};
+  float fraction = 1;
+  float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float frac) override {
+    if (!accepts(f)) return -1;  // as if it were not there
+    fixture = f;
+    point = p;
+    normal = n;
+    fraction = frac;
+    return frac;  // only nearer hits from now on
+  }
+};
+
+}  // namespace
+
+RaycastHit2D PhysicsScene2D::Raycast(Vector2 origin, Vector2 direction, float distance, LayerMask layerMask) const {
+  RaycastHit2D hit;
+  const float length = direction.Length();
+  if (!(length > 0) || !std::isfinite(length) || !(distance > 0) || !std::isfinite(origin.x) || !std::isfinite(origin.y))
+    return hit;
+  distance = std::min(distance, kInfiniteDistance);
+  const Vector2 end = origin + direction / length * distance;
+  NearestRay ray;
+  ray.accepts = [&](b2Fixture* f) {
+    const Collider2D* c = ColliderOf(f);
+    return c && QueryAccepts(*c, layerMask);
+  };
+  world_->RayCast(&ray, ToB2(origin), ToB2(end));
+  if (!ray.fixture) return hit;
+  hit.collider = ColliderOf(ray.fixture);
+  hit.point = FromB2(ray.point);
+  hit.normal = FromB2(ray.normal);
+  hit.fraction = ray.fraction;
+  hit.distance = ray.fraction * distance;
+  return hit;
+}
+
+Collider2D* PhysicsScene2D::OverlapPoint(Vector2 point, LayerMask layerMask) const {
+  if (!std::isfinite(point.x) || !std::isfinite(point.y)) return nullptr;
+  BoxQuery query;
+  b2AABB box;
+  box.lowerBound = {point.x - 1e-4f, point.y - 1e-4f};
+  box.upperBound = {point.x + 1e-4f, point.y + 1e-4f};
+  world_->QueryAABB(&query, box);
+  for (b2Fixture* f : query.found) {
+    Collider2D* c = ColliderOf(f);
+    if (c && QueryAccepts(*c, layerMask) && f->TestPoint(ToB2(point))) return c;
+  }
+  return nullptr;
+}
+
+int PhysicsScene2D::OverlapCircleAll(Vector2 center, float radius, std::vector<Collider2D*>& results,
+                                     LayerMask layerMask) const {
+  results.clear();
+  if (!(radius > 0) || !std::isfinite(radius) || !std::isfinite(center.x) || !std::isfinite(center.y)) return 0;
+  BoxQuery query;
+  b2AABB box;
+  box.lowerBound = {center.x - radius, center.y - radius};
+  box.upperBound = {center.x + radius, center.y + radius};
+  world_->QueryAABB(&query, box);
+  b2CircleShape circle;
+  circle.m_radius = radius;
+  b2Transform at;
+  at.Set(ToB2(center), 0);
+  for (b2Fixture* f : query.found) {
+    Collider2D* c = ColliderOf(f);
+    if (!c || std::find(results.begin(), results.end(), c) != results.end() || !QueryAccepts(*c, layerMask)) continue;
+    if (b2TestOverlap(&circle, 0, f->GetShape(), 0, at, f->GetBody()->GetTransform())) results.push_back(c);
+  }
+  return static_cast<int>(results.size());
+}
+
+Collider2D* PhysicsScene2D::OverlapCircle(Vector2 center, float radius, LayerMask layerMask) const {
+  std::vector<Collider2D*> found;
+  OverlapCircleAll(center, radius, found, layerMask);
+  return found.empty() ? nullptr : found.front();
 }
 
 // ---------------------------------------------------------------------------------------

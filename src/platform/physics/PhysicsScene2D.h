@@ -16,8 +16,18 @@
 // local one through its scene); a world owns its Box2D objects. Components register
 // themselves; a world freed before them (its scene unloaded) leaves them without a body.
 //
-// Supports: Simulate(seconds) with any positive time; gravity from Physics2D; the layer matrix.
-// Does not support: sub-stepping, threads, queries.
+// Queries (Raycast, OverlapPoint, OverlapCircle) look at the world as of its last step, with
+// bodies teleported since (Rigidbody2D::SetPosition) where they were put and new colliders where
+// they were made; a transform moved by code is seen after the next step. They filter by a layer
+// mask (the object's layer), skip colliders waiting for destruction, and see triggers unless
+// Physics2D::queriesHitTriggers is off.
+//
+// Area effectors (AreaEffector2D) of the world push the bodies inside their triggers at the
+// start of every step, before Box2D integrates it.
+//
+// Supports: Simulate(seconds) with any positive time; gravity from Physics2D; the layer matrix;
+// ray casts, point and circle overlaps; area effectors. Does not support: sub-stepping, threads,
+// shape casts, queries from inside the Box2D step (game code never runs there).
 #pragma once
 
 #include <cstdint>
@@ -27,6 +37,7 @@
 
 #include "platform/base/Math.h"
 #include "platform/physics/Collision2D.h"
+#include "platform/physics/RaycastHit2D.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
 
@@ -43,6 +54,7 @@ class Component;
 class GameObject;
 class Rigidbody2D;
 class DistanceJoint2D;
+class AreaEffector2D;
 class Scene;
 
 class PhysicsScene2D {
@@ -72,6 +84,23 @@ class PhysicsScene2D {
   /// Number of collider pairs touching now.
   std::size_t touchingPairCount() const { return pairs_.size(); }
 
+  /// The nearest collider on a layer of `layerMask` that the ray from `origin` along
+  /// `direction` (any length but zero) meets within `distance` units. A collider the ray starts
+  /// inside is not met. No hit for a zero direction or a distance that is not positive.
+  RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance = kInfiniteDistance,
+                       LayerMask layerMask = kAllLayers) const;
+  /// A collider on a layer of `layerMask` whose shape holds the world point; null if none.
+  Collider2D* OverlapPoint(Vector2 point, LayerMask layerMask = kAllLayers) const;
+  /// A collider on a layer of `layerMask` that overlaps the circle; null if none (or a radius
+  /// that is not positive).
+  Collider2D* OverlapCircle(Vector2 center, float radius, LayerMask layerMask = kAllLayers) const;
+  /// Every such collider, each once, appended to `results` (cleared first); returns how many.
+  int OverlapCircleAll(Vector2 center, float radius, std::vector<Collider2D*>& results,
+                       LayerMask layerMask = kAllLayers) const;
+
+  /// The longest ray a query casts (world units); longer distances are cut to it.
+  static constexpr float kInfiniteDistance = 1.0e6f;
+
   /// The Box2D world, for benchmarks and tests that compare against it; game code never
   /// touches it.
   b2World& world() { return *world_; }
@@ -80,6 +109,7 @@ class PhysicsScene2D {
   friend class Rigidbody2D;
   friend class Collider2D;
   friend class DistanceJoint2D;
+  friend class AreaEffector2D;
   friend struct PhysicsListener;
 
   struct PairKey {
@@ -111,6 +141,12 @@ class PhysicsScene2D {
   void RemoveCollider(Collider2D& c);
   void AddJoint(DistanceJoint2D& j);
   void RemoveJoint(DistanceJoint2D& j);
+  void AddEffector(AreaEffector2D& e);
+  void RemoveEffector(AreaEffector2D& e);
+  /// Applies every effector's force and drag to the bodies inside its triggers.
+  void ApplyEffectors();
+  /// True when a query with `layerMask` may report `c`.
+  bool QueryAccepts(const Collider2D& c, LayerMask layerMask) const;
   b2Body& ground() { return *ground_; }
 
   // Contacts, called by the Box2D listener.
@@ -139,6 +175,7 @@ class PhysicsScene2D {
   std::vector<Rigidbody2D*> bodies_;
   std::vector<Collider2D*> colliders_;
   std::vector<DistanceJoint2D*> joints_;
+  std::vector<AreaEffector2D*> effectors_;
   std::vector<Collider2D*> pendingColliders_;
   std::vector<Pair> pairs_;
   std::unordered_map<PairKey, std::size_t, PairKeyHash> pairIndex_;

@@ -1,5 +1,8 @@
 #include "platform/physics/Rigidbody2D.h"
 
+#include <cmath>
+#include <limits>
+
 #include "platform/base/Debug.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/DistanceJoint2D.h"
@@ -21,6 +24,12 @@ b2BodyType BodyTypeOf(RigidbodyType2D t) {
     case RigidbodyType2D::Static: return b2_staticBody;
     default: return b2_dynamicBody;
   }
+}
+constexpr const char* kWho = "Rigidbody2D";
+constexpr const char* kUnchanged = "it is unchanged";
+
+std::string Beyond(float limit, const char* unit) {
+  return "not finite or beyond " + physics::NumberText(limit) + " " + unit;
 }
 }  // namespace
 
@@ -44,13 +53,53 @@ void Rigidbody2D::Reflect(Reflector& r) {
 void Rigidbody2D::OnEnable() { Acquire(); }
 void Rigidbody2D::OnDisable() { Release(); }
 
+void Rigidbody2D::CheckSettings() {
+  const GameObject& go = gameObject();
+  if (!physics::Within(velocity_, Physics2D::kMaxSpeed)) {
+    physics::LogRefused(kWho, go, "velocity", physics::NumberText(velocity_), Beyond(Physics2D::kMaxSpeed, "units/s"),
+                        "the body starts at rest");
+    velocity_ = {};
+  }
+  if (!physics::Within(angularVelocity_, Physics2D::kMaxAngularSpeed)) {
+    physics::LogRefused(kWho, go, "angular velocity", physics::NumberText(angularVelocity_),
+                        Beyond(Physics2D::kMaxAngularSpeed, "degrees/s"), "the body starts without turning");
+    angularVelocity_ = 0;
+  }
+  if (!std::isfinite(gravityScale_)) {
+    physics::LogRefused(kWho, go, "gravity scale", physics::NumberText(gravityScale_), "not finite", "1 is used");
+    gravityScale_ = 1;
+  }
+  if (!std::isfinite(drag_) || drag_ < 0) {
+    physics::LogRefused(kWho, go, "linear drag", physics::NumberText(drag_), "not finite or negative", "0 is used");
+    drag_ = 0;
+  }
+  if (!std::isfinite(angularDrag_) || angularDrag_ < 0) {
+    physics::LogRefused(kWho, go, "angular drag", physics::NumberText(angularDrag_), "not finite or negative",
+                        "0.05 is used");
+    angularDrag_ = 0.05f;
+  }
+  if (!(mass_ > 0 && mass_ <= Physics2D::kMaxMass)) {
+    physics::LogRefused(kWho, go, "mass", physics::NumberText(mass_),
+                        "not positive, not finite or beyond " + physics::NumberText(Physics2D::kMaxMass) + " kg",
+                        "1 kg is used");
+    mass_ = 1;
+  }
+}
+
 void Rigidbody2D::Acquire() {
   if (world_) return;
   GameObject& go = gameObject();
-  world_ = &Physics2D::WorldOf(go);
-  scene_ = go.scene();
   const Transform& t = go.transform();
   const Vector3 p = t.position();
+  if (!physics::Within(p.xy(), Physics2D::kMaxCoordinate) || !std::isfinite(t.rotation())) {
+    physics::LogRefused(kWho, go, "placement", physics::NumberText(p.xy()) + " at " + physics::NumberText(t.rotation()) + " degrees",
+                        Beyond(Physics2D::kMaxCoordinate, "units"),
+                        "the body is left out of the simulation until it is enabled again within range");
+    return;
+  }
+  CheckSettings();
+  world_ = &Physics2D::WorldOf(go);
+  scene_ = go.scene();
   b2BodyDef def;
   def.type = BodyTypeOf(bodyType_);
   def.position = {p.x, p.y};
@@ -140,6 +189,11 @@ void Rigidbody2D::SetSimulated(bool simulated) {
 Vector2 Rigidbody2D::velocity() const { return body_ ? FromB2(body_->GetLinearVelocity()) : velocity_; }
 
 void Rigidbody2D::SetVelocity(Vector2 v) {
+  if (!physics::Within(v, Physics2D::kMaxSpeed)) {
+    physics::LogRefused("Rigidbody2D.SetVelocity", gameObject(), "velocity", physics::NumberText(v),
+                        Beyond(Physics2D::kMaxSpeed, "units/s"), kUnchanged);
+    return;
+  }
   velocity_ = v;
   if (!body_) return;
   body_->SetLinearVelocity(physics::ToB2(v));
@@ -151,6 +205,12 @@ float Rigidbody2D::angularVelocity() const {
 }
 
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
+  if (!physics::Within(degreesPerSecond, Physics2D::kMaxAngularSpeed)) {
+    physics::LogRefused("Rigidbody2D.SetAngularVelocity", gameObject(), "angular velocity",
+                        physics::NumberText(degreesPerSecond), Beyond(Physics2D::kMaxAngularSpeed, "degrees/s"),
+                        kUnchanged);
+    return;
+  }
   angularVelocity_ = degreesPerSecond;
   if (!body_) return;
   body_->SetAngularVelocity(degreesPerSecond * physics::kDegToRad);
@@ -158,6 +218,11 @@ void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
 }
 
 void Rigidbody2D::SetGravityScale(float scale) {
+  if (!std::isfinite(scale)) {
+    physics::LogRefused("Rigidbody2D.SetGravityScale", gameObject(), "gravity scale", physics::NumberText(scale),
+                        "not finite", kUnchanged);
+    return;
+  }
   gravityScale_ = scale;
   if (body_) {
     body_->SetGravityScale(scale);
@@ -166,11 +231,21 @@ void Rigidbody2D::SetGravityScale(float scale) {
 }
 
 void Rigidbody2D::SetDrag(float drag) {
+  if (!std::isfinite(drag) || drag < 0) {
+    physics::LogRefused("Rigidbody2D.SetDrag", gameObject(), "linear drag", physics::NumberText(drag),
+                        "not finite or negative", kUnchanged);
+    return;
+  }
   drag_ = drag;
   if (body_) body_->SetLinearDamping(drag);
 }
 
 void Rigidbody2D::SetAngularDrag(float drag) {
+  if (!std::isfinite(drag) || drag < 0) {
+    physics::LogRefused("Rigidbody2D.SetAngularDrag", gameObject(), "angular drag", physics::NumberText(drag),
+                        "not finite or negative", kUnchanged);
+    return;
+  }
   angularDrag_ = drag;
   if (body_) body_->SetAngularDamping(drag);
 }
@@ -191,9 +266,10 @@ float Rigidbody2D::mass() const {
 }
 
 void Rigidbody2D::SetMass(float kilograms) {
-  if (!(kilograms > 0)) {
-    Debug::LogError("Rigidbody2D.SetMass: mass " + std::to_string(kilograms) + " of '" + gameObject().name() +
-                    "' is not positive; the mass is unchanged");
+  if (!(kilograms > 0 && kilograms <= Physics2D::kMaxMass)) {
+    physics::LogRefused("Rigidbody2D.SetMass", gameObject(), "mass", physics::NumberText(kilograms),
+                        "not positive, not finite or beyond " + physics::NumberText(Physics2D::kMaxMass) + " kg",
+                        kUnchanged);
     return;
   }
   mass_ = kilograms;
@@ -209,6 +285,11 @@ float Rigidbody2D::rotation() const {
 }
 
 void Rigidbody2D::SetPosition(Vector2 p) {
+  if (!physics::Within(p, Physics2D::kMaxCoordinate)) {
+    physics::LogRefused("Rigidbody2D.SetPosition", gameObject(), "position", physics::NumberText(p),
+                        Beyond(Physics2D::kMaxCoordinate, "units"), kUnchanged);
+    return;
+  }
   Transform& t = transform();
   t.SetPosition({p.x, p.y, t.position().z});
   if (!body_) return;
@@ -219,6 +300,11 @@ void Rigidbody2D::SetPosition(Vector2 p) {
 }
 
 void Rigidbody2D::SetRotation(float degrees) {
+  if (!std::isfinite(degrees)) {
+    physics::LogRefused("Rigidbody2D.SetRotation", gameObject(), "rotation", physics::NumberText(degrees), "not finite",
+                        kUnchanged);
+    return;
+  }
   transform().SetRotation(degrees);
   if (!body_) return;
   body_->SetTransform(body_->GetPosition(), degrees * physics::kDegToRad);
@@ -228,30 +314,58 @@ void Rigidbody2D::SetRotation(float degrees) {
 }
 
 void Rigidbody2D::MovePosition(Vector2 p) {
+  if (!physics::Within(p, Physics2D::kMaxCoordinate)) {
+    physics::LogRefused("Rigidbody2D.MovePosition", gameObject(), "target position", physics::NumberText(p),
+                        Beyond(Physics2D::kMaxCoordinate, "units"), "the body does not move");
+    return;
+  }
   if (!body_) return;
   moveTarget_ = true;
   movePosition_ = p;
 }
 
 void Rigidbody2D::MoveRotation(float degrees) {
+  if (!std::isfinite(degrees)) {
+    physics::LogRefused("Rigidbody2D.MoveRotation", gameObject(), "target rotation", physics::NumberText(degrees),
+                        "not finite", "the body does not turn");
+    return;
+  }
   if (!body_) return;
   rotateTarget_ = true;
   moveRotation_ = degrees;
 }
 
 void Rigidbody2D::AddForce(Vector2 force, ForceMode2D mode) {
+  if (!physics::Within(force, std::numeric_limits<float>::max())) {
+    physics::LogRefused("Rigidbody2D.AddForce", gameObject(), "force", physics::NumberText(force), "not finite",
+                        "it is not applied");
+    return;
+  }
   if (!body_) return;
   if (mode == ForceMode2D::Impulse) body_->ApplyLinearImpulseToCenter(physics::ToB2(force), true);
   else body_->ApplyForceToCenter(physics::ToB2(force), true);
 }
 
 void Rigidbody2D::AddForceAtPosition(Vector2 force, Vector2 worldPoint, ForceMode2D mode) {
+  if (!physics::Within(force, std::numeric_limits<float>::max()) ||
+      !physics::Within(worldPoint, Physics2D::kMaxCoordinate)) {
+    physics::LogRefused("Rigidbody2D.AddForceAtPosition", gameObject(), "force",
+                        physics::NumberText(force) + " at " + physics::NumberText(worldPoint),
+                        "not finite, or applied beyond " + physics::NumberText(Physics2D::kMaxCoordinate) + " units",
+                        "it is not applied");
+    return;
+  }
   if (!body_) return;
   if (mode == ForceMode2D::Impulse) body_->ApplyLinearImpulse(physics::ToB2(force), physics::ToB2(worldPoint), true);
   else body_->ApplyForce(physics::ToB2(force), physics::ToB2(worldPoint), true);
 }
 
 void Rigidbody2D::AddTorque(float torque, ForceMode2D mode) {
+  if (!std::isfinite(torque)) {
+    physics::LogRefused("Rigidbody2D.AddTorque", gameObject(), "torque", physics::NumberText(torque), "not finite",
+                        "it is not applied");
+    return;
+  }
   if (!body_) return;
   if (mode == ForceMode2D::Impulse) body_->ApplyAngularImpulse(torque, true);
   else body_->ApplyTorque(torque, true);

@@ -78,14 +78,16 @@ class Rigidbody2D final : public Component {
   void SetUseAutoMass(bool autoMass);
   /// The body's mass in kilograms (0 for kinematic and static bodies, and before any shape).
   float mass() const;
-  /// Sets the mass of a body that does not use its shapes' mass; not positive values are
-  /// refused with an error.
+  /// Sets the mass of a body that does not use its shapes' mass; a value that is not positive,
+  /// not finite or beyond Physics2D::kMaxMass is refused with an error.
   void SetMass(float kilograms);
 
   /// The body's world position and rotation (degrees), as of the last step or teleport.
   Vector2 position() const;
   float rotation() const;
-  /// Teleports the body and its transform now.
+  /// Teleports the body and its transform now. Every setter here refuses, with an error naming
+  /// the object and the value unchanged, what is not finite or beyond Physics2D's limits;
+  /// a body enabled at such a placement is left out of the simulation.
   void SetPosition(Vector2 p);
   void SetRotation(float degrees);
   /// Moves the body to `p` during the next step, as if it had the velocity to get there; its
@@ -119,6 +121,9 @@ class Rigidbody2D final : public Component {
   friend class DistanceJoint2D;
 
   void Acquire();
+  /// Puts back the default of every setting that Box2D cannot take (a field read from a
+  /// template bypasses the setters), each with an error naming the object.
+  void CheckSettings();
   void Release();
   void ApplyMass();
   void SyncStamp();

@@ -107,8 +107,23 @@ void Graphics::DestroyTextures(Entry& e) {
   e.pixels.reset();
 }
 
+void Graphics::RetireTexture(Entry& e) {
+  if (e.texture) {
+    owners_.erase(e.texture);
+    retired_.emplace(e.texture, std::move(e.pixels));
+  }
+  e.texture = nullptr;
+  e.pixels.reset();
+}
+
+void Graphics::DestroyRetired() {
+  for (auto& [texture, pixels] : retired_) SDL_DestroyTexture(texture);
+  retired_.clear();
+}
+
 void Graphics::DestroyAllTextures() {
   for (auto& [serial, e] : textures_) DestroyTextures(e);
+  DestroyRetired();
 }
 
 void Graphics::StopRaster() {
@@ -201,13 +216,14 @@ void Graphics::DrawFrame() {
   }
   if (target_) DrawRaster(bg);
   batches_.clear();  // lets go of pixels an SVG rasterised again no longer needs
+  DestroyRetired();
   DropUnused();
 }
 
 const std::shared_ptr<const Graphics::Pixels>* Graphics::PixelsOf(SDL_Texture* texture) const {
-  auto it = owners_.find(texture);
-  if (it == owners_.end() || !it->second->pixels) return nullptr;
-  return &it->second->pixels;
+  if (auto it = owners_.find(texture); it != owners_.end()) return it->second->pixels ? &it->second->pixels : nullptr;
+  if (auto it = retired_.find(texture); it != retired_.end() && it->second) return &it->second;
+  return nullptr;
 }
 
 void Graphics::Submit(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices) {
@@ -318,7 +334,7 @@ SDL_Texture* Graphics::TextureFor(const Sprite& sprite, float pixelsPerUnit) {
   }
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-  DestroyTextures(e);
+  RetireTexture(e);
   e.texture = texture;
   e.scale = scale;
   owners_[texture] = &e;

@@ -111,6 +111,10 @@ class Graphics {
   struct Workers;
 
   void DestroyTextures(Entry& e);
+  /// Takes an entry's texture out of use but keeps it until the frame has been drawn: a batch
+  /// recorded before an SVG was rasterised again may still name it.
+  void RetireTexture(Entry& e);
+  void DestroyRetired();
   void DestroyAllTextures();
   void DropUnused();
   /// Stops the band threads and forgets the bands and the target.
@@ -124,6 +128,8 @@ class Graphics {
   SDL_Surface* target_ = nullptr;  // rasterised into when set; not owned
   std::unordered_map<std::uint64_t, Entry> textures_;
   std::unordered_map<SDL_Texture*, Entry*> owners_;
+  /// Textures replaced during this frame, with their raster pixels; freed when it ends.
+  std::unordered_map<SDL_Texture*, std::shared_ptr<const Pixels>> retired_;
   std::vector<SoftwareRaster> bands_;
   std::unique_ptr<Workers> workers_;  // threads that draw bands 1.. while the main thread draws band 0
   std::vector<Batch> batches_;

@@ -11,9 +11,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/base/JsonText.h"
 #include "platform/scene/Resources.h"
 
 namespace skewers {
@@ -114,44 +116,52 @@ std::shared_ptr<Sprite> Sprite::Decode(std::string_view bytes, std::string name,
 }
 
 bool Sprite::ParseSettings(std::string_view json, SpriteSettings& settings, std::string& error) {
-  const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
+  nlohmann::json doc;
+  JsonText::Fault fault;
+  if (!JsonText::Parse(json, doc, fault)) {
+    error = fault.Text();
+    return false;
+  }
+  if (!doc.is_object()) {
     error = "not a JSON object";
     return false;
   }
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     const std::string& key = it.key();
     const nlohmann::json& v = it.value();
-    auto numbers = [&](std::size_t count) {
+    // `count` finite numbers within float range, none below `least`.
+    auto numbers = [&](std::size_t count, float least, float* out) {
       if (!v.is_array() || v.size() != count) return false;
-      for (const auto& n : v)
-        if (!n.is_number()) return false;
+      for (std::size_t i = 0; i < count; ++i)
+        if (!JsonText::ToFloat(v[i], out[i]) || out[i] < least) return false;
       return true;
     };
     if (key == "pixelsPerUnit") {
-      if (!v.is_number() || v.get<double>() <= 0) {
+      float ppu = 0;
+      if (!JsonText::ToFloat(v, ppu) || !(ppu > 0)) {
         error = "pixelsPerUnit must be a number above 0";
         return false;
       }
-      settings.pixelsPerUnit = v.get<float>();
+      settings.pixelsPerUnit = ppu;
     } else if (key == "pivot") {
-      if (!numbers(2)) {
+      float pivot[2];
+      if (!numbers(2, -std::numeric_limits<float>::max(), pivot)) {
         error = "pivot must be [x, y]";
         return false;
       }
-      settings.pivot = {v[0].get<float>(), v[1].get<float>()};
+      settings.pivot = {pivot[0], pivot[1]};
     } else if (key == "border") {
-      if (!numbers(4) || v[0].get<double>() < 0 || v[1].get<double>() < 0 || v[2].get<double>() < 0 ||
-          v[3].get<double>() < 0) {
+      float border[4];
+      if (!numbers(4, 0, border)) {
         error = "border must be [left, bottom, right, top] in pixels, none negative";
         return false;
       }
-      settings.borderLeft = v[0].get<float>();
-      settings.borderBottom = v[1].get<float>();
-      settings.borderRight = v[2].get<float>();
-      settings.borderTop = v[3].get<float>();
+      settings.borderLeft = border[0];
+      settings.borderBottom = border[1];
+      settings.borderRight = border[2];
+      settings.borderTop = border[3];
     } else if (!key.starts_with("_")) {
-      error = "unknown key '" + key + "'";
+      error = "unknown key '" + JsonText::Prefix(key) + "'";
       return false;
     }
   }

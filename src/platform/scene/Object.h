@@ -98,6 +98,9 @@ class Object {
 template <class T>
 class Ref {
  public:
+  /// The type the handle points at; a handle goes by its target's type name (TypeName).
+  using RefTarget = T;
+
   Ref() = default;
   Ref(std::nullptr_t) {}  // NOLINT: a null handle reads naturally as nullptr
   Ref(T* target) {        // NOLINT: handles are made from raw pointers everywhere

@@ -170,7 +170,9 @@ class FieldLister final : public Reflector {
                                           : "None";
                                },
                                [](RecordField*) -> std::string { return "{…}"; },
-                               [](ListField* v) { return "[" + std::to_string(v->size()) + "]"; },
+                               // Appended: GCC 12 at -O3 reports `"[" + std::to_string(n)` as an
+                               // overlapping copy (-Wrestrict, a false positive inside std::string).
+                               [](ListField* v) { return std::string("[").append(std::to_string(v->size())).append("]"); },
                            },
                            value);
     rows.push_back(std::move(row));

@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "platform/base/Debug.h"
+#include "platform/base/JsonText.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/Resources.h"
@@ -79,7 +80,7 @@ class JsonFieldReader final : public Reflector {
   void NoteUnknownKeys(const Level& level) {
     for (auto it = level.object->begin(); it != level.object->end(); ++it) {
       if (level.seen.count(it.key()) || (!it.key().empty() && it.key()[0] == '_')) continue;
-      warnings.push_back(where_ + ": " + owner_ + " has no field '" + level.prefix + it.key() + "'; it is ignored");
+      warnings.push_back(where_ + ": " + owner_ + " has no field '" + JsonText::Prefix(level.prefix + it.key()) + "'; it is ignored");
     }
   }
 
@@ -89,23 +90,25 @@ class JsonFieldReader final : public Reflector {
       Fail(field, std::string("expected ") + typeName + " (an integer), found " + Describe(j));
       return false;
     }
-    if (j.is_number_unsigned()) {
-      const auto v = j.get<std::uint64_t>();
-      if (v > static_cast<std::uint64_t>(std::numeric_limits<Int>::max())) {
-        Fail(field, std::string("the value ") + j.dump() + " does not fit " + typeName);
-        return false;
-      }
-      out = static_cast<Int>(v);
-      return true;
-    }
-    const auto v = j.get<std::int64_t>();
-    if (v < static_cast<std::int64_t>(std::numeric_limits<Int>::min()) ||
-        v > static_cast<std::int64_t>(std::numeric_limits<Int>::max())) {
-      Fail(field, std::string("the value ") + j.dump() + " does not fit " + typeName);
+    if (!JsonText::ToInteger(j, out)) {
+      Fail(field, std::string("the value ") + JsonText::Excerpt(j) + " does not fit " + typeName);
       return false;
     }
-    out = static_cast<Int>(v);
     return true;
+  }
+
+  /// A finite number within the range of N (a float or a double).
+  template <class N>
+  bool Number(const json& j, const std::string& field, const char* expected, N& out) {
+    if (!j.is_number()) {
+      Fail(field, std::string("expected ") + expected + ", found " + Describe(j));
+      return false;
+    }
+    bool fits = false;
+    if constexpr (std::is_same_v<N, float>) fits = JsonText::ToFloat(j, out);
+    else fits = JsonText::ToDouble(j, out);
+    if (!fits) Fail(field, std::string("the value ") + JsonText::Excerpt(j) + " is beyond the range of " + expected);
+    return fits;
   }
 
   bool Numbers(const json& j, const std::string& field, const char* typeName, std::size_t least, std::size_t most,
@@ -116,7 +119,12 @@ class JsonFieldReader final : public Reflector {
       Fail(field, std::string("expected ") + typeName + ", found " + Describe(j));
       return false;
     }
-    for (std::size_t i = 0; i < j.size(); ++i) out[i] = j[i].get<float>();
+    for (std::size_t i = 0; i < j.size(); ++i)
+      if (!JsonText::ToFloat(j[i], out[i])) {
+        Fail(field, std::string("the value ") + JsonText::Excerpt(j[i]) + " is beyond the range of a float (" +
+                        typeName + ")");
+        return false;
+      }
     return true;
   }
 
@@ -218,12 +226,12 @@ class JsonFieldReader final : public Reflector {
             [&](std::int32_t* v) { Integer(j, field, "Int32", *v); },
             [&](std::int64_t* v) { Integer(j, field, "Int64", *v); },
             [&](float* v) {
-              if (j.is_number()) *v = j.get<float>();
-              else Fail(field, "expected Single (a number), found " + Describe(j));
+              float n = 0;
+              if (Number(j, field, "Single (a number)", n)) *v = n;
             },
             [&](double* v) {
-              if (j.is_number()) *v = j.get<double>();
-              else Fail(field, "expected Double (a number), found " + Describe(j));
+              double n = 0;
+              if (Number(j, field, "Double (a number)", n)) *v = n;
             },
             [&](std::string* v) {
               if (j.is_string()) *v = j.get<std::string>();
@@ -240,7 +248,8 @@ class JsonFieldReader final : public Reflector {
             [&](Color* v) { ReadColor(j, field, *v); },
             [&](EnumField* v) {
               std::int64_t n = 0;
-              if (Integer(j, field, "Enum", n) && !v->Set(n)) Fail(field, "the value " + j.dump() + " does not fit the enum");
+              if (Integer(j, field, "Enum", n) && !v->Set(n))
+                Fail(field, "the value " + JsonText::Excerpt(j) + " does not fit the enum");
             },
             [&](Ref<GameObject>* v) { ReadObjectRef(j, field, *v); },
             [&](ComponentRefField* v) { ReadComponentRef(j, field, *v); },

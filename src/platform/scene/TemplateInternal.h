@@ -14,6 +14,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/base/JsonText.h"
 #include "platform/scene/Template.h"
 
 namespace skewers {
@@ -31,16 +32,8 @@ class TemplateError : public std::runtime_error {
 };
 
 /// A short rendering of a JSON value for messages: its type and its text, cut at 40 bytes on
-/// a character boundary.
-inline std::string Describe(const json& j) {
-  std::string text = j.dump();
-  if (text.size() > 40) {
-    std::size_t cut = 37;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    text = text.substr(0, cut) + "...";
-  }
-  return std::string(j.type_name()) + " " + text;
-}
+/// a character boundary (only that much of the value is rendered).
+inline std::string Describe(const json& j) { return std::string(j.type_name()) + " " + JsonText::Excerpt(j); }
 
 inline std::string JoinPath(const std::string& parentPath, const std::string& name) {
   return parentPath.empty() ? name : parentPath + "/" + name;

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/base/Debug.h"
+#include "platform/base/JsonText.h"
 #include "platform/scene/TemplateInternal.h"
 
 namespace skewers {
@@ -58,7 +59,7 @@ class Parser {
       if (!key.empty() && key[0] == '_') continue;
       bool known = false;
       for (std::string_view k : allowed) known = known || key == k;
-      if (!known) Fail(at, "unknown key '" + key + "' in " + what);
+      if (!known) Fail(at, "unknown key '" + JsonText::Prefix(key) + "' in " + what);
     }
   }
 
@@ -69,7 +70,10 @@ class Parser {
 
   float Number(const json& j, const std::string& at, const char* key) const {
     if (!j.is_number()) Fail(at, std::string("'") + key + "' must be a number, found " + Describe(j));
-    return j.get<float>();
+    float out = 0;
+    if (!JsonText::ToFloat(j, out))
+      Fail(at, std::string("'") + key + "' must be a number within float range, found " + Describe(j));
+    return out;
   }
 
   /// [x, y] or [x, y, z]; a missing z is `z`.
@@ -106,9 +110,10 @@ class Parser {
     if (j.contains("tag")) node.tag = String(j["tag"], at, "tag");
     if (j.contains("layer")) {
       const json& layer = j["layer"];
-      if (!layer.is_number_integer() || layer.get<std::int64_t>() < 0 || layer.get<std::int64_t>() > 31)
+      int n = -1;
+      if (!JsonText::ToInteger(layer, n) || n < 0 || n > 31)
         Fail(at, "'layer' must be an integer 0..31, found " + Describe(layer));
-      node.layer = layer.get<int>();
+      node.layer = n;
     }
     if (j.contains("active")) {
       if (!j["active"].is_boolean()) Fail(at, "'active' must be true or false, found " + Describe(j["active"]));
@@ -141,7 +146,7 @@ class Parser {
     if (j.contains("scale")) {
       const json& s = j["scale"];
       if (s.is_number()) {
-        const float k = s.get<float>();
+        const float k = Number(s, at, "scale");
         node.transform.scale = Vector3(k, k, k);
       } else {
         node.transform.scale = Vector(s, at, "scale", 1);
@@ -194,11 +199,8 @@ std::shared_ptr<Template> Template::Parse(std::string_view text, std::string sou
   data.source = std::move(source);
   data.path = std::move(path);
   try {
-    try {
-      data.doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-      throw TemplateError("Template error in " + data.source + ": not valid JSON (" + e.what() + ")");
-    }
+    JsonText::Fault fault;
+    if (!JsonText::Parse(text, data.doc, fault)) throw TemplateError("Template error in " + data.source + ": " + fault.Text());
     // A root without a name, and a scene without one, are named after their file.
     std::string stem = data.path.empty() ? data.source : data.path;
     if (const auto slash = stem.rfind('/'); slash != std::string::npos) stem = stem.substr(slash + 1);

@@ -31,7 +31,9 @@ std::optional<std::string> Unpad(std::string data, std::size_t block) {
   if (pad == 0 || pad > block || pad > data.size()) return std::nullopt;
   for (std::size_t i = data.size() - pad; i < data.size(); ++i)
     if (static_cast<unsigned char>(data[i]) != pad) return std::nullopt;
-  data.resize(data.size() - pad);
+  // erase, not resize: GCC 12 at -O3 reports the growing branch of a shrinking resize as an
+  // overlapping copy (-Wrestrict, a false positive inside std::string).
+  data.erase(data.size() - pad);
   return data;
 }
 

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <cassert>
+#include <cstdio>
 #include <ctime>
 #include <limits>
 #include <memory>
@@ -101,7 +102,10 @@ void KeyValueStore::Open() {
 
   std::string fault;
   bool corrupt = false;
-  if (TryOpen(fault, corrupt)) return;
+  if (TryOpen(fault, corrupt)) {
+    if (sqlite3_db_readonly(db_, "main") != 1) return;
+    fault = "the file is write-protected";  // SQLite opened it for reading only
+  }
   Close();
   entries_.clear();
   if (corrupt) {
@@ -116,8 +120,67 @@ void KeyValueStore::Open() {
       entries_.clear();
     }
   }
+  // A sound file that cannot be written (a read-only data directory or file, a read-only
+  // disk): its values are read and the store runs read-only, the file never touched.
+  if (!corrupt && std::filesystem::is_regular_file(path_, ec)) {
+    std::string readFault;
+    if (ReadOnly(readFault)) {
+      readOnly_ = true;
+      Debug::LogWarning("KeyValueStore: " + path_.string() + " cannot be written (" + fault +
+                        "); the saved values are read, but progress will not be kept");
+      return;
+    }
+    fault += "; reading it without writing: " + readFault;
+  }
   Debug::LogError("KeyValueStore: cannot open " + path_.string() + ": " + fault +
                   "; values are kept in memory only and will not be saved");
+}
+
+bool KeyValueStore::ReadOnly(std::string& fault) {
+  // Read-only, as a URI so that nothing is created beside the file. A store in WAL mode needs
+  // its shared-memory file, which a read-only directory cannot take; when no WAL file is left
+  // beside it (the store was closed cleanly) the file alone holds every value, and it is read
+  // as immutable, without that file. A WAL left by a crash must be read through: then only
+  // the first way works.
+  std::string uri = "file:";
+  for (const char c : path_.string()) {  // the path as a URI: '?', '#' and '%' escaped
+    if (c == '?' || c == '#' || c == '%') {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      uri += escaped;
+    } else {
+      uri += c;
+    }
+  }
+  std::error_code ec;
+  const bool walLeft = std::filesystem::exists(path_.string() + "-wal", ec);
+  for (const char* mode : {"?mode=ro", "?immutable=1"}) {
+    if (walLeft && std::string_view(mode) == "?immutable=1") break;
+    int rc = sqlite3_open_v2((uri + mode).c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc == SQLITE_OK) {
+      Statement check(db_, "PRAGMA quick_check");
+      if (check.ok() && (rc = sqlite3_step(check.get())) == SQLITE_ROW && check.ColumnText(0) == "ok") {
+        entries_.clear();
+        bool hasTable = false;
+        {
+          Statement find(db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'entries'");
+          hasTable = find.ok() && sqlite3_step(find.get()) == SQLITE_ROW && sqlite3_column_int(find.get(), 0) > 0;
+        }
+        if (!hasTable || LoadEntries(fault)) {
+          Close();  // every value is in memory; the file is not needed again
+          return true;
+        }
+      } else {
+        fault = check.ok() ? (rc == SQLITE_ROW ? "quick check: " + check.ColumnText(0) : Fault(db_, rc))
+                           : Fault(db_, check.rc());
+      }
+    } else {
+      fault = Fault(db_, rc);
+    }
+    Close();
+    entries_.clear();
+  }
+  return false;
 }
 
 bool KeyValueStore::TryOpen(std::string& fault, bool& corrupt) {
@@ -287,6 +350,7 @@ void KeyValueStore::DeleteKey(std::string_view key) {
 bool KeyValueStore::Flush() {
   CheckThread();
   if (pending_.empty()) return true;
+  if (readOnly_) return false;  // said once, when the store was opened
   if (!db_) {
     Debug::LogError("KeyValueStore: cannot save to " + path_.string() + ": the database is not open; " +
                     std::to_string(pending_.size()) + " changes are kept in memory only");

@@ -13,8 +13,11 @@
 // A file that is not a database, or fails SQLite's quick check, is reported with its path and
 // moved aside (renamed with a ".corrupt-<time>" suffix, with its -wal and -shm files; nothing
 // is deleted), and the store starts empty. A database that cannot be opened at all (no
-// permission, a read-only disk) is reported and the store runs in memory only: reads and sets
-// work, Flush reports the fault and returns false.
+// permission, a read-only disk) is read without writing when it is there and sound: its values
+// are loaded, one warning says that progress will not be kept, and the store runs read-only —
+// reads and sets work in memory, Flush returns false without a word more, and the file is
+// never changed. A database that cannot even be read is reported and the store runs in memory
+// only: reads and sets work, Flush reports the fault and returns false.
 //
 // Supports: strings (any bytes), 32-bit integers, has-key, delete, flush, closing (which
 // flushes what is pending). A key holds one kind of value: setting an integer replaces a
@@ -73,6 +76,8 @@ class KeyValueStore {
   const std::filesystem::path& path() const { return path_; }
   /// True when the database is open; false when the store runs in memory only.
   bool isPersistent() const { return db_ != nullptr; }
+  /// True when the saved values were read from a file that cannot be written: nothing is saved.
+  bool isReadOnly() const { return readOnly_; }
 
  private:
   using Value = std::variant<std::string, std::int32_t>;
@@ -80,6 +85,8 @@ class KeyValueStore {
   void Open();
   bool TryOpen(std::string& fault, bool& corrupt);
   bool LoadEntries(std::string& fault);
+  /// Loads the entries of a sound file without writing anything (then closes it).
+  bool ReadOnly(std::string& fault);
   void Close();
   /// Renames the file and its journal files; the new name, or empty when it could not.
   std::filesystem::path MoveAside();
@@ -87,6 +94,7 @@ class KeyValueStore {
 
   std::filesystem::path path_;
   sqlite3* db_ = nullptr;
+  bool readOnly_ = false;
   std::map<std::string, Value, std::less<>> entries_;
   /// Keys changed since the last flush: the new value, or none for a delete.
   std::map<std::string, std::optional<Value>, std::less<>> pending_;

@@ -11,6 +11,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/base/JsonText.h"
+
 namespace skewers::RecordJson::internal {
 
 namespace {
@@ -186,9 +188,7 @@ std::string Describe(const json& j) {
     case json::value_t::boolean: text = "the boolean "; break;
     default: text = "the number "; break;
   }
-  std::string value = j.dump(-1, ' ', false, json::error_handler_t::replace);
-  if (value.size() > 40) value = value.substr(0, 37) + "...";
-  return text + value;
+  return text + JsonText::Excerpt(j);
 }
 
 double ReparsedShortest(float f) {
@@ -369,21 +369,7 @@ void WriteRecord(RecordField& record, std::string& out) {
 }
 
 bool Parse(std::string_view text, nlohmann::json& value, std::string& error) {
-  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
-    error = "not valid JSON: the text is empty";
-    return false;
-  }
-  try {
-    value = json::parse(text);
-    return true;
-  } catch (const json::exception& e) {
-    // nlohmann's texts start with "[json.exception.parse_error.101] "; the rest says where.
-    std::string_view what = e.what();
-    if (const auto close = what.find("] "); what.starts_with("[json.exception") && close != std::string_view::npos)
-      what.remove_prefix(close + 2);
-    error = "not valid JSON: " + std::string(what);
-    return false;
-  }
+  return JsonText::Parse(text, value, error);
 }
 
 bool ReadRecord(const nlohmann::json& value, RecordField& record, std::string& error) {

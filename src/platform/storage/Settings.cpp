@@ -1,12 +1,15 @@
 #include "platform/storage/Settings.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "platform/base/Debug.h"
+#include "platform/base/JsonText.h"
 #include "platform/storage/DataDirectory.h"
 
 namespace skewers {
@@ -29,6 +32,18 @@ FileCache& Cache() {
   return cache;
 }
 
+/// The fault's cause without the piece of text the parser quotes: it may be part of a key.
+std::string UnquotedCause(const JsonText::Fault& fault) {
+  std::string cause = fault.cause;
+  if (const auto lastRead = cause.find("; last read"); lastRead != std::string::npos) cause.resize(lastRead);
+  if (const auto quote = cause.find('\''); quote != std::string::npos) {
+    const auto clause = cause.rfind("; ", quote);  // "...; expected '[', '{', or a literal"
+    cause.resize(clause != std::string::npos ? clause : quote);
+  }
+  while (!cause.empty() && (cause.back() == ' ' || cause.back() == ':')) cause.pop_back();
+  return cause;
+}
+
 /// The file's values, read again when its path, time or size changed since the last read.
 const json& FileValues() {
   FileCache& cache = Cache();
@@ -47,24 +62,29 @@ const json& FileValues() {
   cache.values = json::object();
   if (!present) return cache.values;
 
+  // A file that cannot be used is left as it is: the player may mend it, and the next change
+  // of it is read again.
+  const std::string lead = "Settings: " + path.string();
+  const std::string fallback = "; the built-in values are used and the file is left as it is";
   std::ifstream in(path, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
-    Debug::LogError("Settings: cannot read " + path.string() + "; built-in values are used");
+  if (!in.is_open() || in.bad()) {
+    Debug::LogWarning(lead + " cannot be read (" + std::strerror(errno) + ")" + fallback);
     return cache.values;
   }
-  try {
-    json parsed = json::parse(text);
-    if (!parsed.is_object()) {
-      Debug::LogError("Settings: " + path.string() + " must hold one JSON object; built-in values are used");
-      return cache.values;
-    }
-    cache.values = std::move(parsed);
-  } catch (const json::parse_error& e) {
-    // Only the position: the parser's own message quotes the text it read, which may be a key.
-    Debug::LogError("Settings: " + path.string() + " is not valid JSON (error at byte " + std::to_string(e.byte) +
-                    "); built-in values are used");
+  json parsed;
+  JsonText::Fault fault;
+  if (!JsonText::Parse(text, parsed, fault)) {
+    const std::string where = fault.Position().empty() ? "" : " (" + fault.Position() + ")";
+    Debug::LogWarning(lead + " is not valid JSON: " + UnquotedCause(fault) + where + fallback);
+    return cache.values;
   }
+  if (!parsed.is_object()) {
+    Debug::LogWarning(lead + " must hold one JSON object of text values, not " + std::string(parsed.type_name()) +
+                      fallback);
+    return cache.values;
+  }
+  cache.values = std::move(parsed);
   return cache.values;
 }
 
@@ -80,8 +100,8 @@ std::string Settings::Get(const Setting& setting) {
   const json& values = FileValues();
   if (const auto it = values.find(setting.name); it != values.end()) {
     if (it->is_string()) return it->get<std::string>();
-    Debug::LogError("Settings: " + Settings::FilePath().string() + ": the value of \"" + std::string(setting.name) +
-                    "\" must be a string; the built-in value is used");
+    Debug::LogWarning("Settings: " + Settings::FilePath().string() + ": the value of \"" + std::string(setting.name) +
+                      "\" must be a string; the built-in value is used");
   }
   return std::string(setting.defaultValue);
 }

@@ -1,6 +1,7 @@
 #include "platform/system/AppEvents.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Debug.h"
+#include "platform/base/JsonText.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/RunStatic.h"
 #include "platform/storage/DataDirectory.h"
@@ -23,6 +25,7 @@ using Json = nlohmann::ordered_json;
 
 struct InitState {
   bool initialized = false;
+  bool toldUnwritable = false;  // the outbox's first failure of the run was logged
 };
 InitState& State() { return RunStatic<InitState>(); }
 
@@ -41,14 +44,28 @@ Json ValueJson(const AppEventValue& v) {
   return std::visit([](const auto& x) { return Json(x); }, v);
 }
 
-// One line, one write, one fsync: the line is on disk before the caller goes on.
+// One line, one write, one fsync: the line is on disk before the caller goes on. A file that
+// ends in the middle of a line (a write torn by a crash, or damaged bytes) first gets the line
+// feed it lacks, so the new line always stands on a line of its own and reads back.
 bool AppendLine(const Json& line) {
   const std::filesystem::path file = AppEvents::OutboxPath();
-  const std::string text = line.dump() + "\n";
-  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+  const int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
-    Debug::LogError("AppEvents: cannot open the outbox " + file.string() + ": " + std::strerror(errno));
+    // A data directory the player made read-only is said once, as a warning: the game plays
+    // on without its events. Any other fault is an error, each time.
+    const int fault = errno;
+    const bool readOnly = fault == EACCES || fault == EPERM || fault == EROFS;
+    const std::string text = "AppEvents: cannot open the outbox " + file.string() + ": " + std::strerror(fault);
+    if (!readOnly) Debug::LogError(text);
+    else if (!State().toldUnwritable) Debug::LogWarning(text + "; events are not kept in this run");
+    if (readOnly) State().toldUnwritable = true;
     return false;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+    char last = '\n';
+    if (::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n') text.insert(text.begin(), '\n');
   }
   std::size_t done = 0;
   bool ok = true;
@@ -66,6 +83,68 @@ bool AppendLine(const Json& line) {
   ::close(fd);
   if (!ok) Debug::LogError("AppEvents: cannot write to the outbox " + file.string() + ": " + std::strerror(savedErrno));
   return ok;
+}
+
+/// Reads one outbox line; false with `problem` naming what is wrong with it.
+bool ReadLine(std::string_view text, AppEventRecord& r, std::string& problem) {
+  Json j;
+  JsonText::Fault fault;
+  if (!JsonText::Parse(text, j, fault)) {
+    problem = fault.Text();
+    return false;
+  }
+  if (!j.is_object()) {
+    problem = "not a JSON object";
+    return false;
+  }
+  const auto text_of = [&](const char* key, std::string& out, bool required) {
+    const auto it = j.find(key);
+    if (it == j.end()) return !required;
+    if (!it->is_string()) return false;
+    out = it->get<std::string>();
+    return true;
+  };
+  if (!text_of("kind", r.kind, true)) {
+    problem = "\"kind\" is missing or not a text";
+    return false;
+  }
+  if (!text_of("name", r.name, false)) {
+    problem = "\"name\" is not a text";
+    return false;
+  }
+  if (const auto it = j.find("valueToSum"); it != j.end() && !it->is_null()) {
+    double v = 0;
+    if (!JsonText::ToDouble(*it, v)) {
+      problem = "\"valueToSum\" is not a number";
+      return false;
+    }
+    r.valueToSum = v;
+  }
+  if (const auto it = j.find("parameters"); it != j.end()) {
+    if (!it->is_object()) {
+      problem = "\"parameters\" is not an object";
+      return false;
+    }
+    for (auto p = it->begin(); p != it->end(); ++p) {
+      const Json& v = p.value();
+      AppEventValue value;
+      std::int32_t n = 0;
+      double d = 0;
+      if (v.is_boolean()) value = v.get<bool>();
+      else if (v.is_number_integer() && JsonText::ToInteger(v, n)) value = n;
+      else if (JsonText::ToDouble(v, d)) value = d;
+      else value = v.is_string() ? v.get<std::string>() : JsonText::Excerpt(v, 200);
+      r.parameters.emplace_back(p.key(), std::move(value));
+    }
+  }
+  for (auto [key, out] : {std::pair{"time", &r.timeMs}, std::pair{"frame", &r.frame}}) {
+    const auto it = j.find(key);
+    if (it != j.end() && !JsonText::ToInteger(*it, *out)) {
+      problem = std::string("\"") + key + "\" is not an integer";
+      return false;
+    }
+  }
+  return true;
 }
 
 Json Stamp(std::string_view kind) {
@@ -113,41 +192,27 @@ std::filesystem::path AppEvents::OutboxPath() { return DataDirectory::Get() / "a
 
 std::vector<AppEventRecord> AppEvents::ReadOutbox(std::vector<std::string>* problems) {
   std::vector<AppEventRecord> out;
-  std::ifstream in(OutboxPath(), std::ios::binary);
+  const std::filesystem::path file = OutboxPath();
+  std::ifstream in(file, std::ios::binary);
   if (!in) return out;
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::size_t at = 0;
   int lineNo = 0;
   while (at < all.size()) {
     ++lineNo;
-    const std::size_t end = all.find('\n', at);
-    if (end == std::string::npos) {  // torn by a crash: the write never finished
-      if (problems) problems->push_back(OutboxPath().string() + ": line " + std::to_string(lineNo) + " is incomplete");
-      break;
-    }
-    const std::string line = all.substr(at, end - at);
+    std::size_t end = all.find('\n', at);
+    const bool torn = end == std::string::npos;  // the write never finished (or damaged bytes)
+    if (torn) end = all.size();
+    const std::string_view line = std::string_view(all).substr(at, end - at);
     at = end + 1;
-    try {
-      const Json j = Json::parse(line);
-      AppEventRecord r;
-      r.kind = j.at("kind").get<std::string>();
-      if (j.contains("name")) r.name = j.at("name").get<std::string>();
-      if (j.contains("valueToSum") && !j.at("valueToSum").is_null()) r.valueToSum = j.at("valueToSum").get<double>();
-      if (j.contains("parameters"))
-        for (const auto& [key, v] : j.at("parameters").items()) {
-          AppEventValue value;
-          if (v.is_boolean()) value = v.get<bool>();
-          else if (v.is_number_integer()) value = v.get<std::int32_t>();
-          else if (v.is_number()) value = v.get<double>();
-          else value = v.is_string() ? v.get<std::string>() : v.dump();
-          r.parameters.emplace_back(key, std::move(value));
-        }
-      r.timeMs = j.value("time", std::int64_t{0});
-      r.frame = j.value("frame", std::int64_t{0});
+    AppEventRecord r;
+    std::string problem;
+    if (torn) problem = "it is incomplete";
+    else if (ReadLine(line, r, problem)) {
       out.push_back(std::move(r));
-    } catch (const std::exception& e) {
-      if (problems) problems->push_back(OutboxPath().string() + ": line " + std::to_string(lineNo) + ": " + e.what());
+      continue;
     }
+    if (problems) problems->push_back(file.string() + ": line " + std::to_string(lineNo) + " is skipped: " + problem);
   }
   return out;
 }

@@ -4,7 +4,8 @@
 // directory, `<data dir>/app_events.jsonl`: one JSON object per line, written with one write
 // call and fsync'd before LogAppEvent returns, so every event handed to the SDK can be read
 // back after a crash (a line torn by a crash mid-write is the only loss, and ReadOutbox skips
-// it). A later uploader may send the file to a service; the game needs only the outbox.
+// it). A line is appended on a line of its own even when the file ends in a torn line or in
+// damaged bytes. A later uploader may send the file to a service; the game needs only the outbox.
 //
 // Line format:
 //   {"kind":"event","name":"fb_mobile_level_start","valueToSum":null,
@@ -63,8 +64,10 @@ class AppEvents {
   static bool LogAppEvent(std::string_view name, std::optional<float> valueToSum, const AppEventParameters& parameters);
   /// The outbox file in the data directory as it is now.
   static std::filesystem::path OutboxPath();
-  /// Every complete line of the outbox, oldest first. Lines that do not parse (a line torn by
-  /// a crash) are skipped and described in `problems` when given.
+  /// Every readable line of the outbox, oldest first. A damaged line (a line torn by a crash,
+  /// bytes that are not an event) is skipped and the rest are delivered; each skipped line
+  /// adds one entry, naming the file, the line and the fault, to `problems` when given, so
+  /// its size counts them.
   static std::vector<AppEventRecord> ReadOutbox(std::vector<std::string>* problems = nullptr);
 };
 

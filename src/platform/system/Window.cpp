@@ -4,6 +4,10 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "platform/base/Debug.h"
@@ -166,8 +170,10 @@ void Window::PumpEvents() {
 
 void Window::Render() {
   graphics_->DrawFrame();
-  if (!screenshotFile_.empty() && Time::frameCount() == screenshotFrame_)
+  if (!screenshotFile_.empty() && Time::frameCount() == screenshotFrame_) {
     screenshotWritten_ = SaveScreenshot(screenshotFile_);
+    screenshotFailed_ = !screenshotWritten_;
+  }
   SDL_RenderPresent(renderer_);
 }
 
@@ -175,6 +181,7 @@ void Window::RequestScreenshot(std::string file, std::int64_t frame) {
   screenshotFile_ = std::move(file);
   screenshotFrame_ = frame;
   screenshotWritten_ = false;
+  screenshotFailed_ = false;
 }
 
 SurfacePtr Window::ReadPixels() {
@@ -192,8 +199,22 @@ bool Window::SaveScreenshot(const std::string& file) {
     Debug::LogError("Window: cannot read the frame back for the screenshot " + file + ": " + SDL_GetError());
     return false;
   }
-  if (IMG_SavePNG(pixels.get(), file.c_str()) != 0) {
-    Debug::LogError("Window: cannot write the screenshot " + file + ": " + SDL_GetError());
+  // The file is opened here rather than by SDL, whose message for a file it cannot open
+  // leaves out the system's reason.
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (!out) {
+    Debug::LogError("Window: cannot write the screenshot " + file + ": " + std::system_category().message(errno));
+    return false;
+  }
+  std::string fault;
+  SDL_RWops* rw = SDL_RWFromFP(out, SDL_FALSE);
+  if (!rw || IMG_SavePNG_RW(pixels.get(), rw, 1) != 0) fault = SDL_GetError();
+  if (std::fflush(out) != 0 && fault.empty()) fault = std::system_category().message(errno);
+  if (std::fclose(out) != 0 && fault.empty()) fault = std::system_category().message(errno);
+  if (!fault.empty()) {
+    Debug::LogError("Window: cannot write the screenshot " + file + ": " + fault);
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
     return false;
   }
   return true;

@@ -63,7 +63,12 @@ class Window {
   void RequestScreenshot(std::string file, std::int64_t frame);
   /// True once the requested screenshot was written; false before, or when writing failed.
   bool screenshotWritten() const { return screenshotWritten_; }
-  /// Writes what was drawn last to the PNG `file`. False after an error log naming the file.
+  /// True when the requested frame was drawn but its screenshot could not be written (the
+  /// error was logged then).
+  bool screenshotFailed() const { return screenshotFailed_; }
+  /// Writes what was drawn last to the PNG `file`. False after an error log naming the file
+  /// and the reason (the system's, such as "No such file or directory", when it has one);
+  /// a file left half written is removed.
   bool SaveScreenshot(const std::string& file);
   /// What was drawn last, as a new RGBA32 surface; null if SDL cannot read it back.
   SurfacePtr ReadPixels();
@@ -100,6 +105,7 @@ class Window {
   std::string screenshotFile_;
   std::int64_t screenshotFrame_ = -1;
   bool screenshotWritten_ = false;
+  bool screenshotFailed_ = false;
 };
 
 }  // namespace skewers

@@ -356,11 +356,26 @@ TEST_F(AnimatorTest, SpriteColourAndAlphaAreBoundByTypeAndFieldName) {
 
 TEST(AnimatorControllerTest, BadFilesAreRefusedWithTheFileAndTheFault) {
   struct Case {
-    const char* json;
+    std::string json;
     const char* fault;
   };
   const Case cases[] = {
       {"{", "not valid JSON"},
+      {R"({"states": [{"name": "A", "speed": 1e400}]})", "not valid JSON: number overflow parsing '1e400' (line 1, column 40)"},
+      {R"({"states": [{"name": "A", "speed": 1e39}]})", "states[0]: 'speed' is a number, not negative, within float range"},
+      {R"({"triggers": ["T"], "states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A", "trigger": "T", "exitTime": -1e39}]})",
+       "'exitTime' is a normalized time, not negative, within float range"},
+      {R"({"states": [{"name": "A"}], "clips": {"C": {"curves": [{"property": "localRotation", "keys": [{"time": 1e39, "value": 1}]}]}}})",
+       "clips.C.curves[0].keys[0]: 'time' is beyond float range"},
+      {R"({"states": [{"name": "A"}], "clips": {"C": {"curves": [{"property": "localPosition", "keys": [{"time": 0, "value": [0, 1e39]}]}]}}})",
+       "clips.C.curves[0].keys[0]: 'value' lists a number beyond float range"},
+      {R"({"states": [{"name": "A"}], "clips": {"C": {"events": [{"time": 1e300, "function": "F"}]}}})",
+       "clips.C.events[0]: 'time' is beyond float range"},
+      {R"({"states": [{"name": "A"}], "clips": {"C": {"length": 1e300}}})", "'length' is a number of seconds, not negative, within float range"},
+      {R"({"states": [{"name": "A"}]} {})", "not valid JSON: syntax error while parsing value - unexpected '{'; expected end of input"},
+      {std::string("{\"states\": [{\"name\": \"A\"}]}\0", 28), "not valid JSON: a NUL byte"},
+      {R"({"states": [{"name": "A"}], "clips": )" + std::string(200, '[') + std::string(200, ']') + "}",
+       "not valid JSON: objects and arrays nested deeper than 128 levels"},
       {R"({"states": []})", "states: the file must list at least one state"},
       {R"({"states": [{"name": "A", "clip": "X"}]})", "states[0]: no clip named 'X' in 'clips'"},
       {R"({"states": [{"name": "A"}, {"name": "A"}]})", "states[1]: a second state named 'A'"},

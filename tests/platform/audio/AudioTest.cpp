@@ -10,6 +10,7 @@
 #include <ctime>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #include "platform/audio/AudioClip.h"
@@ -73,9 +74,43 @@ TEST_F(AudioTest, BadSoundFilesAreRefusedWithTheFileNamed) {
   ASSERT_TRUE(WriteTone(root / "sounds" / "surround.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.1, 4));
   std::string error;
   EXPECT_FALSE(Resources::TryLoad<AudioClip>("sounds/junk", error));
-  EXPECT_NE(error.find("sounds/junk.wav"), std::string::npos) << error;
+  EXPECT_NE(error.find((root / "sounds" / "junk.wav").string() + " is not a sound file"), std::string::npos) << error;
   EXPECT_FALSE(Resources::TryLoad<AudioClip>("sounds/surround", error));
   EXPECT_NE(error.find("4 channels"), std::string::npos) << error;
+}
+
+TEST_F(AudioTest, DamagedSoundFilesAreNamedByTheirPathAndNeverEndTheGame) {
+  const std::filesystem::path sounds = root / "sounds";
+  ASSERT_TRUE(WriteTone(sounds / "whole.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1.0, 1));
+  std::ifstream in(sounds / "whole.wav", std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(whole.size(), 1000u);
+  const auto write = [&](const char* name, const std::string& bytes) {
+    std::ofstream(sounds / name, std::ios::binary) << bytes;
+  };
+  write("cut.wav", whole.substr(0, whole.size() / 2));  // a copy that stopped half way
+  std::string lying = whole;
+  const std::size_t data = lying.find("data");
+  ASSERT_NE(data, std::string::npos);
+  for (int i = 0; i < 4; ++i) lying[data + 4 + static_cast<std::size_t>(i)] = "\xF0\xFF\xFF\x7F"[i];  // 2 GB claimed
+  write("lying.wav", lying);
+  write("empty.wav", whole.substr(0, data + 8));  // the header and nothing after it
+
+  for (const char* name : {"cut", "lying"}) {
+    log.Clear();
+    auto clip = Resources::Load<AudioClip>(std::string("sounds/") + name);
+    ASSERT_TRUE(clip) << name << ": what is there still plays";
+    EXPECT_GT(clip->length(), 0.3) << name;
+    EXPECT_LT(clip->length(), 1.01) << name;
+    EXPECT_TRUE(log.Contains("AudioClip: " + (sounds / (std::string(name) + ".wav")).string() + " is damaged: it ends after",
+                             LogLevel::Warning))
+        << name;
+  }
+  log.Clear();
+  EXPECT_FALSE(Resources::Load<AudioClip>("sounds/empty"));
+  EXPECT_TRUE(log.Contains("AudioClip: " + (sounds / "empty.wav").string() + " holds no sound", LogLevel::Error));
+  EXPECT_FALSE(Resources::Load<AudioClip>("sounds/missing"));
+  RunFrames(2);
 }
 
 std::shared_ptr<AudioClip> Tone(double seconds) {

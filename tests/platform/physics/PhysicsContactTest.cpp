@@ -160,7 +160,12 @@ TEST_F(PhysicsTest, SettingsFileGivesTheMatrixAndGravityAndABrokenOneIsNamed) {
   EXPECT_TRUE(layers.Collides(1, 3));
   EXPECT_EQ(gravity.y, -9.81f);
   layers.Load("{not json", "settings/Physics2D.json", gravity);
+  EXPECT_TRUE(log.Contains("settings/Physics2D.json: not valid JSON: syntax error", LogLevel::Error));
+  layers.Load("[1]", "settings/Physics2D.json", gravity);
   EXPECT_TRUE(log.Contains("settings/Physics2D.json: not a JSON object", LogLevel::Error));
+  layers.Load(R"({"gravity": [0, -1e39]})", "settings/Physics2D.json", gravity);
+  EXPECT_TRUE(log.Contains("\"gravity\" is not two numbers within", LogLevel::Error));
+  EXPECT_EQ(gravity.y, -9.81f);
 }
 
 TEST_F(PhysicsTest, HookThatDestroysTheOtherObjectIsSafe) {

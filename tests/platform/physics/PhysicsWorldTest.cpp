@@ -333,7 +333,7 @@ TEST_F(PhysicsTest, MassIsOneUnlessComputedFromTheShapes) {
   big.GetComponent<Rigidbody2D>()->SetMass(4);
   EXPECT_NEAR(big.GetComponent<Rigidbody2D>()->mass(), 4, 1e-5);
   big.GetComponent<Rigidbody2D>()->SetMass(0);
-  EXPECT_TRUE(log.Contains("Rigidbody2D.SetMass: mass 0", LogLevel::Error));
+  EXPECT_TRUE(log.Contains("Rigidbody2D.SetMass: the mass 0 of 'Big' is not positive", LogLevel::Error));
   EXPECT_NEAR(big.GetComponent<Rigidbody2D>()->mass(), 4, 1e-5);
   // An impulse of 8 N·s on 4 kg gives 2 units/s.
   big.GetComponent<Rigidbody2D>()->SetGravityScale(0);

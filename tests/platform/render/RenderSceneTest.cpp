@@ -160,7 +160,11 @@ TEST_F(SpriteFileTest, BadFilesAndBadSettingsAreNamedInTheError) {
       {R"({"pivot": [0.5]})", "pivot must be [x, y]"},
       {R"({"border": [1, 2, -3, 4]})", "none negative"},
       {R"({"pixelPerUnit": 10})", "unknown key 'pixelPerUnit'"},
-      {R"(not json)", "not a JSON object"},
+      {R"(not json)", "not valid JSON: syntax error"},
+      {R"([1])", "not a JSON object"},
+      {R"({"pixelsPerUnit": 1e39})", "pixelsPerUnit must be a number above 0"},
+      {R"({"pivot": [0.5, 1e400]})", "not valid JSON: number overflow parsing '1e400'"},
+      {R"({"border": [1, 2, 3, 1e39]})", "none negative"},
   };
   int n = 0;
   for (const auto& c : cases) {

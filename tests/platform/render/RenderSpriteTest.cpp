@@ -228,6 +228,31 @@ TEST_F(RenderSpriteTest, AnSvgSpriteIsRasterisedForThePixelsItCovers) {
   EXPECT_GE(w4, 400);
 }
 
+// Regression: an SVG drawn small and then large in one frame is rasterised again for the large
+// copy, which used to free the texture that the small copy's pending batch still named, so the
+// small copy vanished from the frame (and a window's renderer was handed a freed texture).
+TEST_F(RenderSpriteTest, AnSvgDrawnAtTwoSizesInOneFrameShowsBothCopies) {
+  const std::string svg =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">)"
+      R"(<rect x="0" y="0" width="10" height="10" fill="#00ff00"/></svg>)";
+  std::string error;
+  auto sprite = Sprite::Decode(svg, "vector", Ppu10(), error);
+  ASSERT_TRUE(sprite) << error;
+  SpriteRenderer& small = AddSprite("small", sprite, {0, 1.2f, 0});
+  SpriteRenderer& large = AddSprite("large", sprite, {0, -0.8f, 0});
+  large.transform().SetLocalScale({1.5f, 1.5f, 1});
+  // Turned, so both go out as triangles that wait in a batch until the texture changes.
+  small.transform().SetRotation(10);
+  large.transform().SetRotation(10);
+  small.SetSortingOrder(0);
+  large.SetSortingOrder(1);  // the large copy is drawn second, in the same frame
+  RunFrames(1);
+  EXPECT_TRUE(At({0, 1.2f, 0}).Near(kGreen)) << "small copy: " << At({0, 1.2f, 0});
+  EXPECT_TRUE(At({0, -0.8f, 0}).Near(kGreen)) << "large copy: " << At({0, -0.8f, 0});
+  RunFrames(1);  // and in the frames after, once the small texture is gone
+  EXPECT_TRUE(At({0, 1.2f, 0}).Near(kGreen)) << "small copy, next frame: " << At({0, 1.2f, 0});
+}
+
 TEST_F(RenderSpriteTest, WithNoCameraTheFrameIsClearedAndNothingIsDrawn) {
   AddSprite("red", MakeSprite(10, 10, Solid(kRed), Ppu10()), {0, 0, 0});
   Object::DestroyImmediate(&camera->gameObject());

@@ -18,6 +18,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/system/Window.h"
 #include "support/Harness.h"
+#include "support/Require.h"
 
 namespace skewers::testing {
 
@@ -100,11 +101,12 @@ class RenderTest : public EngineTest {
   /// The colour of the last frame at world point `p`.
   Rgba At(Vector3 p) {
     if (!pixels || pixelsFrame != Time::frameCount()) {
-      pixels = window->ReadPixels();
+      pixels = Require(window, "the headless window")->ReadPixels();
       pixelsFrame = Time::frameCount();
     }
     const Vector3 s = camera->WorldToScreenPoint(p);
-    return PixelAt(*pixels, static_cast<int>(s.x), kHeight - 1 - static_cast<int>(s.y));
+    return PixelAt(*Require(pixels, "the pixels of the last frame"), static_cast<int>(s.x),
+                   kHeight - 1 - static_cast<int>(s.y));
   }
 
   std::unique_ptr<Window> window;

@@ -93,6 +93,10 @@ TEST_F(SceneLoaderTest, BrokenOrMissingSceneLeavesNoSceneAndKeepsTheActiveOne) {
   EXPECT_EQ(SceneLoader::LoadScene("scenes/Broken"), nullptr);
   EXPECT_TRUE(log.Contains("Template error in scenes/Broken.json: Windows/Main: ScnManager.order: expected Int32",
                            LogLevel::Error));
+  EXPECT_EQ(SceneLoader::LoadScene("scenes/Overflow"), nullptr);
+  EXPECT_TRUE(log.Contains("SceneLoader: cannot load the scene 'scenes/Overflow': Template error in "
+                           "scenes/Overflow.json: not valid JSON: number overflow parsing '1e400' (line 5, column 58)",
+                           LogLevel::Error));
   EXPECT_EQ(SceneLoader::LoadScene("scenes/Nowhere"), nullptr);
   EXPECT_TRUE(log.Contains("SceneLoader: cannot load the scene 'scenes/Nowhere': Resources: no Template at 'scenes/Nowhere'",
                            LogLevel::Error));

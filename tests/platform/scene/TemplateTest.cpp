@@ -9,6 +9,7 @@
 #include "platform/scene/Resources.h"
 #include "platform/scene/Template.h"
 #include "support/Harness.h"
+#include "support/Require.h"
 
 namespace skewers {
 namespace {
@@ -126,15 +127,11 @@ class TemplateTest : public testing::EngineTest {
   ~TemplateTest() override { Resources::SetAssetRoot({}); }
 
   std::shared_ptr<Template> Load(const std::string& path) {
-    auto t = Resources::Load<Template>(path);
-    EXPECT_TRUE(t) << path;
-    return t;
+    return testing::Require(Resources::Load<Template>(path), "the template " + path);
   }
 
   static GameObject& Child(GameObject& root, std::string_view path) {
-    Transform* t = root.transform().Find(path);
-    EXPECT_TRUE(t) << path;
-    return t->gameObject();
+    return testing::Require(root.transform().Find(path), "the child " + std::string(path))->gameObject();
   }
 
   /// Every object of the active scene, roots and descendants, inactive ones too.
@@ -428,11 +425,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct ParseCase {
   const char* name;
-  const char* json;
+  std::string json;
   const char* message;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.json; }
+/// A level whose objects nest `depth` deep through "children".
+std::string NestedLevel(int depth) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += R"({"name": "N", "children": [)";
+  text += "{}";
+  for (int i = 0; i < depth; ++i) text += "]}";
+  return text;
+}
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 
 class TemplateParseErrorTest : public TemplateTest, public ::testing::WithParamInterface<ParseCase> {};
 
@@ -446,7 +452,36 @@ TEST_P(TemplateParseErrorTest, MalformedStructureIsRefusedAtLoadNamingTheObject)
 INSTANTIATE_TEST_SUITE_P(
     Structure, TemplateParseErrorTest,
     ::testing::Values(
-        ParseCase{"Syntax", R"({"name": "Level", "children": [ })", "Template error in inline/Bad.json: not valid JSON ("},
+        ParseCase{"Syntax", R"({"name": "Level", "children": [ })",
+                  "Template error in inline/Bad.json: not valid JSON: syntax error while parsing value - unexpected '}'; "
+                  "expected '[', '{', or a literal (line 1, column 33)"},
+        ParseCase{"NumberOverflow", "{\"name\": \"Level\",\n \"layer\": 1e400}",
+                  "Template error in inline/Bad.json: not valid JSON: number overflow parsing '1e400' (line 2, column 15)"},
+        ParseCase{"ThousandDigits", R"({"name": "L", "transform": {"rotation": )" + std::string(1000, '9') + "}}",
+                  "Template error in inline/Bad.json: not valid JSON: number overflow parsing '9999999999999999999999999"
+                  "999999999999...' (line 1, column 1040)"},
+        ParseCase{"PositionBeyondFloat", R"({"name": "L", "children": [{"name": "Food", "transform": {"position": [1e39, 0]}}]})",
+                  "Template error in inline/Bad.json: L/Food: 'position' must be a number within float range, found "
+                  "number 1e+39"},
+        ParseCase{"RotationBeyondFloat", R"({"name": "L", "transform": {"rotation": -4e38}})",
+                  "Template error in inline/Bad.json: L: 'rotation' must be a number within float range, found number "
+                  "-4e+38"},
+        ParseCase{"ScaleBeyondFloat", R"({"name": "L", "transform": {"scale": 1e300}})",
+                  "Template error in inline/Bad.json: L: 'scale' must be a number within float range, found number "
+                  "1e+300"},
+        ParseCase{"LayerBeyondInt", R"({"name": "L", "layer": 18446744073709551616})",
+                  "Template error in inline/Bad.json: L: 'layer' must be an integer 0..31, found number 1.8446744073709552e+19"},
+        ParseCase{"DeepNesting", NestedLevel(100),
+                  "Template error in inline/Bad.json: not valid JSON: objects and arrays nested deeper than 128 levels "
+                  "(line 1, column 1729)"},
+        ParseCase{"TrailingBytes", R"({"name": "L"} {"name": "M"})",
+                  "Template error in inline/Bad.json: not valid JSON: syntax error while parsing value - unexpected '{'; "
+                  "expected end of input (line 1, column 15)"},
+        ParseCase{"LongUnknownKey", R"({"name": "L", ")" + std::string(5000, 'k') + R"(": 1})",
+                  "Template error in inline/Bad.json: L: unknown key 'kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk...' in an "
+                  "object"},
+        ParseCase{"NulByte", std::string("{\"name\": \"L\"}\0{\"name\": \"M\"}", 26),
+                  "Template error in inline/Bad.json: not valid JSON: a NUL byte (JSON text holds none) (line 1, column 14)"},
         ParseCase{"NotAnObject", R"([1, 2])", "Template error in inline/Bad.json: the file must hold one JSON object"},
         ParseCase{"UnknownKey", R"({"name": "Level", "children": [{"name": "Tip", "chidren": []}]})",
                   "Template error in inline/Bad.json: Level/Tip: unknown key 'chidren' in an object"},
@@ -462,6 +497,46 @@ INSTANTIATE_TEST_SUITE_P(
                   "Template error in inline/Bad.json: L: 'overrides' belong to an object that places a template"},
         ParseCase{"ComponentWithoutType", R"({"name": "L", "components": [{"fields": {}}]})",
                   "Template error in inline/Bad.json: L: a component has no 'type'"}),
+    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+
+class TemplateFieldRangeTest : public TemplateTest, public ::testing::WithParamInterface<ParseCase> {};
+
+TEST_P(TemplateFieldRangeTest, AFieldValueOutOfItsRangeIsRefusedAtInstantiationNamingTheField) {
+  const ParseCase& c = GetParam();
+  std::string error;
+  auto t = Template::Parse(c.json, "inline/Fields.json", "", &error);
+  ASSERT_TRUE(t) << error;
+  const std::size_t before = ObjectCount();
+  EXPECT_EQ(Instantiate(*t), nullptr);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Errors()[0].substr(0, std::string(c.message).size()), c.message) << Errors()[0];
+  EXPECT_EQ(ObjectCount(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, TemplateFieldRangeTest,
+    ::testing::Values(
+        ParseCase{"FloatBeyondFloat",
+                  R"({"name": "Food", "components": [{"type": "Rigidbody2D", "fields": {"mass": 1e39}}]})",
+                  "Template error in inline/Fields.json: Food: Rigidbody2D.mass: the value 1e+39 is beyond the range of "
+                  "Single (a number)"},
+        ParseCase{"VectorBeyondFloat",
+                  R"({"name": "Food", "components": [{"type": "TplTip", "fields": {"offset": [0, -1e39]}}]})",
+                  "Template error in inline/Fields.json: Food: TplTip.offset: the value -1e+39 is beyond the range of a "
+                  "float (Vector3 ([x, y] or [x, y, z]))"},
+        ParseCase{"ColourBeyondFloat",
+                  R"({"name": "Food", "components": [{"type": "TplTip", "fields": {"color": [1, 1, 1e300]}}]})",
+                  "Template error in inline/Fields.json: Food: TplTip.color: the value 1e+300 is beyond the range of a float"},
+        ParseCase{"IntegerBeyondInt32",
+                  R"({"name": "Food", "components": [{"type": "TplTip", "fields": {"length": 3000000000}}]})",
+                  "Template error in inline/Fields.json: Food: TplTip.length: the value 3000000000 does not fit Int32"},
+        ParseCase{"IntegerBeyondInt64",
+                  R"({"name": "Food", "components": [{"type": "TplTip", "fields": {"length": 99999999999999999999}}]})",
+                  "Template error in inline/Fields.json: Food: TplTip.length: expected Int32 (an integer), found number "
+                  "1e+20"},
+        ParseCase{"NegativeBeyondInt32",
+                  R"({"name": "Food", "components": [{"type": "TplTip", "fields": {"length": -2147483649}}]})",
+                  "Template error in inline/Fields.json: Food: TplTip.length: the value -2147483649 does not fit Int32"}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TemplateTest, MalformedFileLoadsAsNothingWithAnErrorNamingIt) {

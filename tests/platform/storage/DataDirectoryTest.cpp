@@ -3,7 +3,6 @@
 #include "platform/storage/DataDirectory.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "platform/base/Debug.h"
+#include "support/TempDir.h"
 
 namespace skewers {
 namespace {
@@ -22,8 +22,6 @@ namespace fs = std::filesystem;
 class DataDirectoryTest : public ::testing::Test {
  protected:
   DataDirectoryTest() {
-    root = fs::path(::testing::TempDir()) / ("skewers-datadir-" + std::to_string(getpid()));
-    fs::remove_all(root);
     for (const char* name : kNames) {
       const char* v = std::getenv(name);
       saved.push_back(v ? std::optional<std::string>(v) : std::nullopt);
@@ -35,7 +33,6 @@ class DataDirectoryTest : public ::testing::Test {
       else unsetenv(kNames[i]);
     }
     DataDirectory::Set({});
-    fs::remove_all(root);
   }
   static void SetEnv(const char* name, const std::string& value) {
     if (value.empty()) unsetenv(name);
@@ -44,7 +41,8 @@ class DataDirectoryTest : public ::testing::Test {
 
   static constexpr const char* kNames[] = {"SKEWERS_DATA_DIR", "XDG_DATA_HOME", "HOME"};
   std::vector<std::optional<std::string>> saved;
-  fs::path root;
+  testing::TempDir temp{"datadir"};
+  const fs::path root = temp.path() / "root";
 };
 
 TEST_F(DataDirectoryTest, ChoosesTheFirstGivenOfFlagEnvironmentXdgAndHome) {

@@ -19,6 +19,7 @@
 
 #include "platform/base/Debug.h"
 #include "platform/storage/DataDirectory.h"
+#include "support/ReadOnlyDir.h"
 
 namespace skewers {
 namespace {
@@ -309,6 +310,43 @@ TEST_F(KeyValueStoreTest, AWriterKilledAtAnyMomentLeavesTheLastOrNextToLastFlush
     EXPECT_FALSE(log.Contains("KeyValueStore", LogLevel::Error));
     stored = number;
   }
+}
+
+int LinesContaining(const LogCapture& log, std::string_view part) {
+  int n = 0;
+  for (const auto& line : log.Lines()) n += line.text.find(part) != std::string::npos;
+  return n;
+}
+
+TEST_F(KeyValueStoreTest, AStoreThatCannotBeWrittenIsReadSaysSoOnceAndIsNeverChanged) {
+  {
+    KeyValueStore store(file);
+    store.SetString("Pellow.Common.PlayerData", R"({"currentLevel":5})");
+    store.SetInt("Fps", 60);
+    ASSERT_TRUE(store.Flush());
+  }
+  const std::string before = ReadFile(file);
+  const auto listing = FilesStartingWith("");
+  {
+    testing::ReadOnlyDir readOnly(dir);
+    ASSERT_TRUE(readOnly.Holds()) << "the directory must refuse writes for this test to mean anything";
+    LogCapture log;
+    {
+      KeyValueStore store(file);
+      EXPECT_TRUE(store.isReadOnly());
+      EXPECT_EQ(store.GetString("Pellow.Common.PlayerData"), R"({"currentLevel":5})");
+      EXPECT_EQ(store.GetInt("Fps"), 60);
+      store.SetInt("Fps", 30);
+      EXPECT_EQ(store.GetInt("Fps"), 30) << "sets still work in memory";
+      EXPECT_FALSE(store.Flush()) << "a flush that saves nothing says so to its caller";
+      EXPECT_FALSE(store.Flush());
+    }  // closing flushes what is pending: it must not write either
+    EXPECT_EQ(LinesContaining(log, "progress will not be kept"), 1) << "said once";
+    EXPECT_TRUE(log.Contains("KeyValueStore: " + file.string() + " cannot be written (", LogLevel::Warning));
+    EXPECT_FALSE(log.Contains("KeyValueStore", LogLevel::Error));
+  }
+  EXPECT_EQ(ReadFile(file), before) << "the file is byte-identical";
+  EXPECT_EQ(FilesStartingWith(""), listing) << "nothing was made beside it";
 }
 
 }  // namespace

@@ -231,10 +231,21 @@ TEST(RecordJsonTest, NestedRecordsListsOfRecordsAndValueTypesRoundTrip) {
 
 TEST(RecordJsonTest, BadTextIsRefusedWithTheFieldAndProblemNamedAndTheRecordUnchanged) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* errorPart;
   };
   const Case cases[] = {
+      {R"({"coin":1e400})", "not valid JSON: number overflow parsing '1e400' (line 1, column 13)"},
+      {R"({"coin":-1e400})", "not valid JSON: number overflow parsing '-1e400'"},
+      {"{\"coin\":" + std::string(1000, '1') + "}", "not valid JSON: number overflow parsing '1111111111"},
+      {"{\"coin\":" + std::string(1000, '1') + "}", "...' (line 1, column 1008)"},
+      {R"({"coin":99999999999999999999})", "field \"coin\": expected a 32-bit integer, got the number 1e+20"},
+      {R"({"_id":-9223372036854775809})", "field \"_id\": expected a 64-bit integer"},
+      {"{\"coin\":" + std::string(200, '[') + std::string(200, ']') + "}", "nested deeper than 128 levels"},
+      {R"({"coin":1} )" "\n" R"({"coin":2})", "not valid JSON: syntax error while parsing value - unexpected '{'; "
+                                               "expected end of input (line 2, column 1)"},
+      {std::string("{\"coin\":1}\0{\"coin\":2}", 21), "not valid JSON: a NUL byte (JSON text holds none) (line 1, column 11)"},
+      {std::string("{\"coin\":1}\0", 11), "not valid JSON: a NUL byte"},
       {"", "not valid JSON"},
       {"   ", "not valid JSON"},
       {"{\"coin\":", "not valid JSON"},
@@ -299,7 +310,7 @@ TEST(RecordJsonTest, DeeplyNestedTextIsRefusedOrReadWithoutCrashing) {
   RjPlayer p;
   std::string error;
   EXPECT_FALSE(RecordJson::Read(deep, p, error));
-  EXPECT_NE(error.find("field \"coin\""), std::string::npos) << error;
+  EXPECT_EQ(error, "not valid JSON: objects and arrays nested deeper than 128 levels (line 1, column 136)");
 }
 
 TEST(RecordJsonTest, MangledSaveTextIsEitherReadOrRefusedWithAnErrorNeverACrash) {

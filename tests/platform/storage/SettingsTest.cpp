@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/base/Debug.h"
@@ -68,23 +69,33 @@ TEST_F(SettingsTest, AnEditedFileIsReadAgain) {
   EXPECT_EQ(Settings::Get(kColour), "red");
 }
 
-TEST_F(SettingsTest, ABrokenFileIsReportedWithItsPathAndNeverWithItsValues) {
+TEST_F(SettingsTest, ABrokenFileIsAWarningWithItsPathNeverWithItsValuesAndIsLeftInPlace) {
   struct Case {
-    const char* text;
-    const char* errorPart;
+    std::string text;
+    const char* warningPart;
   };
   const Case cases[] = {
-      {R"({"secret":"do-not-log-me", "colour": )", "is not valid JSON"},
-      {R"(["do-not-log-me"])", "must hold one JSON object"},
+      {R"({"secret":"do-not-log-me", "colour": )", "is not valid JSON: syntax error while parsing value - unexpected end of input (line 1, column 37); the built-in"},
+      {R"({"secret":"do-not-log-me"} trailing)", "is not valid JSON: syntax error while parsing value - invalid literal (line 1, column 30)"},
+      {std::string("{\"secret\":\"do-not-log-me\"}\0{\"colour\":\"blue\"}", 45), "is not valid JSON: a NUL byte (JSON text holds none) (line 1, column 27)"},
+      {R"({"secret":"do-not-log-me","colour":1e400})", "is not valid JSON: number overflow parsing (line 1, column 40)"},
+      {R"({"secret":"do-not-log-me","colour":)" + std::string(500, '[') + std::string(500, ']') + "}",
+       "is not valid JSON: objects and arrays nested deeper than 128 levels"},
+      {"", "is not valid JSON: the text is empty; the built-in values are used"},
+      {R"(["do-not-log-me"])", "must hold one JSON object of text values, not array"},
       {R"({"secret":"do-not-log-me","colour":7})", "the value of \"colour\" must be a string"},
   };
   for (const Case& c : cases) {
     log.Clear();
     WriteFile(c.text);
     EXPECT_EQ(Settings::Get(kColour), "red") << c.text;
-    EXPECT_TRUE(log.Contains("Settings: " + (dir / "settings.json").string(), LogLevel::Error)) << c.text;
-    EXPECT_TRUE(log.Contains(c.errorPart, LogLevel::Error)) << c.text;
+    EXPECT_TRUE(log.Contains("Settings: " + (dir / "settings.json").string(), LogLevel::Warning)) << c.text;
+    EXPECT_TRUE(log.Contains(c.warningPart, LogLevel::Warning)) << c.text;
     EXPECT_FALSE(log.Contains("do-not-log-me")) << c.text;
+    EXPECT_FALSE(log.Contains("Settings", LogLevel::Error)) << c.text;
+    std::ifstream in(dir / "settings.json", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), c.text)
+        << "the file is left as it was";
   }
 }
 
