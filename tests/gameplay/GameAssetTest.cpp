@@ -66,7 +66,7 @@ TEST_F(GameAssetTest, TheSkewersCountLabelIsTextOnAWorldCanvasUnderItsBottomSeen
   camera.SetBackgroundColor({0.95f, 0.89f, 0.76f, 1});  // the game's cream
   auto skewerTemplate = Resources::Load<Template>("skewers/Skewer");
   ASSERT_TRUE(skewerTemplate);
-  GameObject* skewer = Instantiate(*skewerTemplate, Vector3{0, 1.5f, 0}, 0);  // its label round world y -0.8
+  GameObject* skewer = Instantiate(*skewerTemplate, Vector3{0, 1.5f, 0}, 0);  // its label round world y -0.55
   ASSERT_NE(skewer, nullptr);
   Spike& spike = SkewerOf(*skewer);
   ASSERT_TRUE(spike.can && spike.label);
@@ -75,12 +75,12 @@ TEST_F(GameAssetTest, TheSkewersCountLabelIsTextOnAWorldCanvasUnderItsBottomSeen
   EXPECT_EQ(spike.can->worldCamera(), &camera) << "the game's camera, set before the first frame";
   EXPECT_EQ(spike.label->text(), "0/4");
   EXPECT_EQ(spike.label->Layout().pixelSize, 30) << "30 canvas units at 0.01 world units, 100 pixels a unit";
-  // Dark brown ink on the cream below the bottom (world y about -0.8, pixels 265 to 295 down),
+  // Dark brown ink on the cream below the bottom (world y about -0.55, pixels 240 to 270 down),
   // centred on x 0.
   SurfacePtr frame = window->ReadPixels();
   ASSERT_TRUE(frame);
   int inked = 0, leftmost = 200, rightmost = -1;
-  for (int y = 262; y < 298; ++y)
+  for (int y = 237; y < 273; ++y)
     for (int x = 50; x < 150; ++x) {
       Uint8 r, g, b, a;
       Uint32 p = static_cast<const Uint32*>(frame->pixels)[y * frame->pitch / 4 + x];
