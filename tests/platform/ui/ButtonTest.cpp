@@ -163,6 +163,15 @@ TEST_F(ButtonTest, ATouchIsOneTapThoughSdlAlsoSendsItAsAMouseEvent) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(ButtonTest, ASecondEventSystemInTheScenesRoutesNoTapTwice) {
+  int clicks = 0;
+  AddButton("B", 0, 0, 100, 100, clicks);
+  GameObject::Create("Scene's own EventSystem").AddComponent<EventSystem>();
+  RunFrames(1);
+  Tap(50, 50);
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(ButtonTest, AButtonOnAWorldCanvasIsHitThroughItsCamera) {
   GameObject& cam = GameObject::Create("Main Camera");
   cam.SetTag("MainCamera");
