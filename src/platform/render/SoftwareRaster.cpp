@@ -54,11 +54,18 @@ i64 FloorDiv(i64 a, i64 b) {
 }
 i64 CeilDiv(i64 a, i64 b) { return -FloorDiv(-a, b); }
 
-/// `v` in fixed point with `one` for 1, within ±limit; 0 for a value that is not a number (a
-/// texture coordinate given as NaN).
-i64 Fixed(double v, double one, double limit) {
-  return std::isnan(v) ? 0 : std::llround(std::clamp(v * one, -limit, limit));
+/// std::llround (halves away from zero) for |x| <= 2^52, inline: a span's start takes two,
+/// and the library's is a call. Exact: truncating is exact there, and so is the fraction left
+/// over, x less the whole part.
+inline i64 Round(double x) {
+  const auto whole = static_cast<i64>(x);
+  const double rest = x - static_cast<double>(whole);
+  return whole + (rest >= 0.5) - (rest <= -0.5);
 }
+
+/// `v` in fixed point with `one` for 1, within ±limit (at most 2^52); 0 for a value that is
+/// not a number (a texture coordinate given as NaN).
+i64 Fixed(double v, double one, double limit) { return std::isnan(v) ? 0 : Round(std::clamp(v * one, -limit, limit)); }
 i64 ToFixed(double v, double one) { return Fixed(v, one, kStartLimit); }
 i64 ToStep(double v, double one) { return Fixed(v, one, kStepLimit); }
 i64 Snap(double pixels) { return std::llround(std::clamp(pixels, -kGuardPixels, kGuardPixels) * kSub); }
@@ -182,15 +189,6 @@ inline __m128i Sample4(const std::uint32_t* const (&p)[4], std::ptrdiff_t stride
   return _mm_packus_epi16(s01, s23);
 }
 
-/// Sample4 for four taps.
-inline __m128i Sample4(const LinearTap (&t)[4], std::ptrdiff_t stride) {
-  const std::uint32_t* const p[4] = {t[0].p, t[1].p, t[2].p, t[3].p};
-  auto lane = [](std::uint32_t weight) { return static_cast<short>(weight); };
-  return Sample4(p, stride,
-                 _mm_setr_epi16(lane(t[0].fx), lane(t[1].fx), lane(t[2].fx), lane(t[3].fx), lane(t[0].fy),
-                                lane(t[1].fy), lane(t[2].fy), lane(t[3].fy)));
-}
-
 /// Four sampled pixels `s` (0xAARRGGBB each) modulated by the colour `m16` (in 16-bit lanes; not
 /// when `white`) and blended over out[0..4). A group whose four alphas are 255 is stored as it
 /// is and one whose four are 0 leaves the target as it was: Blend would give the same.
@@ -237,33 +235,6 @@ inline void BlendSpan(std::uint32_t* dst, int n, std::uint32_t m, Fetch&& fetch)
   }
 #endif
   for (; i < n; ++i) dst[i] = Blend(dst[i], white ? fetch() : Modulate(fetch(), m));
-}
-
-/// BlendSpan for `n` linear samples of an image of `stride` texels a row, the i-th read where
-/// the i-th call of `next()` says. The last few of a span are sampled as a group of four whose
-/// other lanes repeat the first's and are not stored.
-template <class Next>
-inline void BlendLinearSpan(std::uint32_t* dst, int n, std::uint32_t m, std::ptrdiff_t stride, Next&& next) {
-  const bool white = m == 0xFFFFFFFFu;
-#if defined(__SSE2__)
-  const __m128i m16 = Color16(m);
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const LinearTap t[4] = {next(), next(), next(), next()};
-    Put4(dst + i, Sample4(t, stride), white, m16);
-  }
-  if (i < n) {
-    LinearTap t[4];
-    t[0] = next();
-    for (int k = 1; k < 4; ++k) t[k] = i + k < n ? next() : t[0];
-    PutPart(dst + i, n - i, Sample4(t, stride), white, m16);
-  }
-#else
-  for (int i = 0; i < n; ++i) {
-    const std::uint32_t t = TapSample(next(), stride);
-    dst[i] = Blend(dst[i], white ? t : Modulate(t, m));
-  }
-#endif
 }
 
 /// An attribute that varies linearly over a triangle: value = c + gx·x + gy·y (pixels).
@@ -364,8 +335,26 @@ inline void BlendLinearTriangleSpan(std::uint32_t* dst, int n, std::uint32_t m, 
   auto fraction = [](i64 s) { return static_cast<int>(static_cast<std::uint32_t>(s)); };
   const i64 su0 = u - kHalfTexel, sv0 = v - kHalfTexel;
   const __m128i stepU = _mm_set1_epi32(fraction(4 * du)), stepV = _mm_set1_epi32(fraction(4 * dv));
-  __m128i fu = _mm_setr_epi32(fraction(su0), fraction(su0 + du), fraction(su0 + 2 * du), fraction(su0 + 3 * du));
-  __m128i fv = _mm_setr_epi32(fraction(sv0), fraction(sv0 + dv), fraction(sv0 + 2 * dv), fraction(sv0 + 3 * dv));
+  const __m128i fu0 = _mm_setr_epi32(fraction(su0), fraction(su0 + du), fraction(su0 + 2 * du), fraction(su0 + 3 * du));
+  const __m128i fv0 = _mm_setr_epi32(fraction(sv0), fraction(sv0 + dv), fraction(sv0 + 2 * dv), fraction(sv0 + 3 * dv));
+  __m128i fu = fu0, fv = fv0;
+  // Four points from (u, v) on, with the weights of `fu` and `fv`, when none needs clamping.
+  auto Sample4Straight = [&](__m128i wu, __m128i wv) {
+    i64 su = u - kHalfTexel, sv = v - kHalfTexel;
+    std::uint32_t const* p[4];
+    for (const std::uint32_t*& q : p) {
+      q = im.pixels + (sv >> kTexelBits) * stride + (su >> kTexelBits);
+      su += du;
+      sv += dv;
+    }
+    u += 4 * du;
+    v += 4 * dv;
+    return Sample4(p, stride, _mm_packs_epi32(_mm_srli_epi32(wu, 32 - kWeightBits), _mm_srli_epi32(wv, 32 - kWeightBits)));
+  };
+  auto straightFour = [&] {
+    const i64 su = u - kHalfTexel, sv = v - kHalfTexel;
+    return straight(su, sv) && straight(su + 3 * du, sv + 3 * dv);
+  };
   // A group of `count` points (1 to 4) each clamped; lanes past `count` repeat the first.
   auto Sample4Clamped = [&](int count) {
     const std::uint32_t* p[4];
@@ -392,22 +381,7 @@ inline void BlendLinearTriangleSpan(std::uint32_t* dst, int n, std::uint32_t m, 
   const i64 lastFourU = u + (n - 4) * du, lastFourV = v + (n - 4) * dv;
   int i = 0;
   for (; i + 4 <= n; i += 4) {
-    i64 su = u - kHalfTexel, sv = v - kHalfTexel;
-    __m128i s;
-    if (straight(su, sv) && straight(su + 3 * du, sv + 3 * dv)) {
-      std::uint32_t const* p[4];
-      for (const std::uint32_t*& q : p) {
-        q = im.pixels + (sv >> kTexelBits) * stride + (su >> kTexelBits);
-        su += du;
-        sv += dv;
-      }
-      u += 4 * du;
-      v += 4 * dv;
-      s = Sample4(p, stride,
-                  _mm_packs_epi32(_mm_srli_epi32(fu, 32 - kWeightBits), _mm_srli_epi32(fv, 32 - kWeightBits)));
-    } else {
-      s = Sample4Clamped(4);
-    }
+    const __m128i s = straightFour() ? Sample4Straight(fu, fv) : Sample4Clamped(4);
     fu = _mm_add_epi32(fu, stepU);
     fv = _mm_add_epi32(fv, stepV);
     Put4(dst + i, s, white, m16);
@@ -419,12 +393,45 @@ inline void BlendLinearTriangleSpan(std::uint32_t* dst, int n, std::uint32_t m, 
   // touched.
   u = lastFourU;
   v = lastFourV;
-  __m128i s = Sample4Clamped(4);
+  __m128i s = straightFour() ? Sample4Straight(_mm_add_epi32(fu0, _mm_set1_epi32(fraction((n - 4) * du))),
+                                               _mm_add_epi32(fv0, _mm_set1_epi32(fraction((n - 4) * dv))))
+                             : Sample4Clamped(4);
   if (!white) s = Modulate4(s, m16);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + n - 4), Blend4(before, s));
 #else
   for (int i = 0; i < n; ++i) {
     const std::uint32_t t = TapSample(next(), stride);
+    dst[i] = Blend(dst[i], m == 0xFFFFFFFFu ? t : Modulate(t, m));
+  }
+#endif
+}
+
+/// Blends the `n` linear samples of one row of a copy over dst[0..n): sample k reads the texels
+/// r0[x[k]] and r0[x[k] + 1] and the two `stride` texels below them, weighed fx[k] across and
+/// fy down. `x` and `fx` hold n entries rounded up to a multiple of four. As
+/// BlendLinearTriangleSpan, the last n % 4 pixels come from the row's last four blended over
+/// what they were.
+inline void BlendLinearRow(std::uint32_t* dst, int n, std::uint32_t m, const std::uint32_t* r0, std::ptrdiff_t stride,
+                           const int* x, const std::uint16_t* fx, std::uint32_t fy) {
+#if defined(__SSE2__)
+  const bool white = m == 0xFFFFFFFFu;
+  const __m128i m16 = Color16(m), wy = _mm_set1_epi16(static_cast<short>(fy));
+  auto group = [&](int k) {
+    const std::uint32_t* const p[4] = {r0 + x[k], r0 + x[k + 1], r0 + x[k + 2], r0 + x[k + 3]};
+    return Sample4(p, stride, _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(fx + k)), wy));
+  };
+  if (n < 4) {
+    PutPart(dst, n, group(0), white, m16);
+    return;
+  }
+  const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + n - 4));
+  for (int i = 0; i + 4 <= n; i += 4) Put4(dst + i, group(i), white, m16);
+  __m128i s = group(n - 4);
+  if (!white) s = Modulate4(s, m16);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + n - 4), Blend4(before, s));
+#else
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t t = TapSample({r0 + x[i], fx[i], fy}, stride);
     dst[i] = Blend(dst[i], m == 0xFFFFFFFFu ? t : Modulate(t, m));
   }
 #endif
@@ -807,36 +814,38 @@ void SoftwareRaster::DrawCopy(const RasterImage& image, const SDL_Rect& source, 
     }
     return;
   }
-  taps_.resize(static_cast<std::size_t>(n));
+  // Every row takes the same columns: worked out once, padded by repeating the last.
+  const auto padded = static_cast<std::size_t>((n + 3) & ~3);
+  columns_.resize(padded);
+  columnWeights_.resize(padded);
   bool whole = true;
-  for (int x = xs; x < xe; ++x) {
-    ColumnTap& t = taps_[static_cast<std::size_t>(x - xs)];
+  for (std::size_t k = 0; k < padded; ++k) {
+    const int x = xs + std::min(static_cast<int>(k), n - 1);
     i64 at;
-    LinearAxis(texelPoint(x + 0.5, left, width, sw, flipX), sw, at, t.f);
-    t.x = sx0 + static_cast<int>(at);
-    whole = whole && (t.f == 0 || t.f == 256);
+    std::uint32_t f;
+    LinearAxis(texelPoint(x + 0.5, left, width, sw, flipX), sw, at, f);
+    columns_[k] = sx0 + static_cast<int>(at);
+    columnWeights_[k] = static_cast<std::uint16_t>(f);
+    whole = whole && (f == 0 || f == 256);
   }
-  const ColumnTap* taps = taps_.data();
+  const int* cols = columns_.data();
+  const std::uint16_t* weights = columnWeights_.data();
   for (int y = ys; y < ye; ++y) {
     i64 at;
     std::uint32_t fy;
     LinearAxis(texelPoint(y + 0.5, top, height, sh, flipY), sh, at, fy);
     const std::uint32_t* r0 = image.pixels + static_cast<std::ptrdiff_t>(sy0 + at) * image.stride;
-    const std::uint32_t* r1 = r0 + image.stride;
     std::uint32_t* row = pixels_ + static_cast<std::ptrdiff_t>(y) * stride_ + xs;
-    const ColumnTap* tap = taps;
     if (whole && (fy == 0 || fy == 256)) {
       // Every sample on a texel centre: no filtering to do.
-      const std::uint32_t* src = fy ? r1 : r0;
+      const std::uint32_t* src = fy ? r0 + image.stride : r0;
+      int k = 0;
       BlendSpan(row, n, m, [&] {
-        const ColumnTap& t = *tap++;
-        return src[t.x + (t.f ? 1 : 0)];
+        const int t = k++;
+        return src[cols[t] + (weights[t] ? 1 : 0)];
       });
     } else {
-      BlendLinearSpan(row, n, m, image.stride, [&] {
-        const ColumnTap& t = *tap++;
-        return LinearTap{r0 + t.x, t.f, fy};
-      });
+      BlendLinearRow(row, n, m, r0, image.stride, cols, weights, fy);
     }
   }
 }

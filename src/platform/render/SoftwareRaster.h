@@ -96,13 +96,11 @@ class SoftwareRaster {
   std::uint32_t* pixels_;
   int width_, height_, stride_;
   int clipTop_, clipBottom_;
-  /// A linear copy's texel column and the weight of the next one (0..256) for a pixel column.
-  struct ColumnTap {
-    int x;
-    std::uint32_t f;
-  };
-  std::vector<int> columns_;  // a copy's texel column for each pixel column it covers
-  std::vector<ColumnTap> taps_;
+  /// A copy's texel column for each pixel column it covers (linear: the first of the two it
+  /// weighs), and for a linear copy the weight of the next one (0..256); both padded to a
+  /// whole number of groups of four.
+  std::vector<int> columns_;
+  std::vector<std::uint16_t> columnWeights_;
 };
 
 }  // namespace skewers

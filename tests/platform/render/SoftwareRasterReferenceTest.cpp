@@ -226,9 +226,18 @@ SDL_Color RandomColor(Random& r) {
 
 /// A triangle in one colour: mostly around the target and past its edges, sometimes tiny (a
 /// row of one to three pixels) or long and thin; texture coordinates inside the image or
-/// reaching past it (clamped), the image shrunk or stretched.
-void RandomTriangle(Random& r, int width, int height, SDL_Vertex (&v)[3]) {
+/// reaching past it (clamped), the image shrunk or stretched; sometimes half of the image at
+/// one texel a pixel on whole pixels, whose samples fall on texel centres up to the last.
+void RandomTriangle(Random& r, int width, int height, const Picture& p, SDL_Vertex (&v)[3]) {
   const SDL_Color color = RandomColor(r);
+  if (r.OneIn(8)) {
+    const auto x = static_cast<float>(r.Int(-3, width)), y = static_cast<float>(r.Int(-3, height));
+    const auto w = static_cast<float>(p.width), h = static_cast<float>(p.height);
+    v[0] = {{x, y}, color, {0, 0}};
+    v[1] = {{x + w, y}, color, {1, 0}};
+    v[2] = {{x + w, y + h}, color, {1, 1}};
+    return;
+  }
   const float reach = r.OneIn(3) ? 1.6f : 1.0f;
   const float size = r.OneIn(5) ? 3.0f : static_cast<float>(std::max(width, height)) * 1.2f;
   const float cx = r.Real(-10, width + 10), cy = r.Real(-10, height + 10);
@@ -277,7 +286,7 @@ TEST(SoftwareRasterReferenceTest, LinearTrianglesMatchThePlainFormulaPixelForPix
     SoftwareRaster raster(got.data(), width, height, width, top, bottom);
     for (int t = 0; t < 4; ++t) {
       SDL_Vertex v[3];
-      RandomTriangle(r, width, height, v);
+      RandomTriangle(r, width, height, p, v);
       raster.DrawTriangle(&image, v[0], v[1], v[2]);
       ReferenceTriangle(want, width, top, bottom, p, v[0], v[1], v[2]);
       const std::string difference = FirstDifference(got, want, width);
