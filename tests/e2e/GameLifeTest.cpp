@@ -181,6 +181,12 @@ TEST_F(GameLifeTest, FromTheMainMenuALevelIsWonWithTapsOnTheInputPaneAndTheWinSc
   Game::GetMgr<Sdk_RateMyAppMgr>()->dt.targetLevel = 2;
   ASSERT_EQ(StateOf("主菜单"), UIMain::State::Showed) << "the game opens on the main menu";
   EXPECT_TRUE(Music(EvtRegisterMgr::kMenuMusic)->isPlaying());
+  PressButton("主菜单", "Settings");
+  WaitShown("设置");
+  PressButton("设置", "Panel/Close");
+  RunFor(300);
+  EXPECT_EQ(StateOf("设置"), UIMain::State::Closed) << "the menu's settings button opens the settings, closed again";
+  EXPECT_EQ(StateOf("主菜单"), UIMain::State::Showed);
 
   Level& level = StartFromTheMenu();
   EXPECT_EQ(At(AllEvent::Evt_Start).size(), 1u) << "the start button asks for a level";
