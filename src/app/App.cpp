@@ -14,6 +14,7 @@
 #include "core/AllEvent.h"
 #include "core/DelegateMgr.h"
 #include "core/Game.h"
+#include "core/flow/CommonMgr.h"
 #include "data/LocalizeMgr.h"
 #include "data/RandomHelper.h"
 #include "gameplay/LevelMgr.h"
@@ -103,6 +104,34 @@ void RequestQuit() { gQuitRequested = true; }
 
 bool HasDisplay() { return Named("DISPLAY") || Named("WAYLAND_DISPLAY"); }
 
+void ApplyLevelFlags(const CommandLine& options) {
+  Engine& engine = Engine::Get();
+  if (options.levelJump)
+    for (LevelMgr* loader : engine.FindObjectsOfType<LevelMgr>(true)) loader->isFaxing = true;
+  if (!options.level) return;
+  // --level: once start-up has launched the game (frame 2), load the level as the level-jump
+  // panel does: directly, then the start that the regular load ignores.
+  const std::int32_t level = *options.level;
+  auto started = std::make_shared<bool>(false);
+  engine.AddSystem(EnginePhase::Continuations, [level, started] {
+    if (*started || Time::frameCount() < 2) return;
+    *started = true;
+    LevelMgr* loader = Game::GetMgr<LevelMgr>();
+    DelegateMgr* bus = Game::GetMgr<DelegateMgr>();
+    CommonMgr* common = Game::GetMgr<CommonMgr>();
+    if (!loader || !bus) return;
+    if (common && static_cast<std::size_t>(level) >= common->resLevelCfg.size()) {
+      Debug::LogError("skewers: --level " + std::to_string(level) + " is not a level: the level tables hold " +
+                      (common->resLevelCfg.empty() ? std::string("none")
+                                                   : "0 to " + std::to_string(common->resLevelCfg.size() - 1)) +
+                      "; no level is started");
+      return;
+    }
+    loader->Faxing_Load(level);
+    bus->FireAction(AllEvent::Evt_Start);
+  });
+}
+
 int RunGame(const CommandLine& options) {
   gQuitRequested = false;
   const RunLog runLog(options);
@@ -153,21 +182,7 @@ int RunGame(const CommandLine& options) {
     return 1;
   }
 
-  // --level: once start-up has launched the game (frame 2), load the level as the level-jump
-  // panel does: directly, then the start that the regular load ignores.
-  if (options.level) {
-    const std::int32_t level = *options.level;
-    auto started = std::make_shared<bool>(false);
-    engine.AddSystem(EnginePhase::Continuations, [level, started] {
-      if (*started || Time::frameCount() < 2) return;
-      *started = true;
-      LevelMgr* loader = Game::GetMgr<LevelMgr>();
-      DelegateMgr* bus = Game::GetMgr<DelegateMgr>();
-      if (!loader || !bus) return;
-      loader->Faxing_Load(level);
-      bus->FireAction(AllEvent::Evt_Start);
-    });
-  }
+  ApplyLevelFlags(options);
 
   auto next = std::chrono::steady_clock::now();
   while (!gQuitRequested && !engine.quitting()) {

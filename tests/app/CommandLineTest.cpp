@@ -39,9 +39,11 @@ TEST(CommandLineTest, ScreenshotAndSizeFlagsSetTheirOptions) {
 TEST(CommandLineTest, FlagsSetTheirOptions) {
   std::string error;
   auto cl = CommandLine::Parse({"--headless", "--frames", "3", "--log-level", "error", "--scene",
-                                "scenes/Test", "--assets", "/tmp/a"},
+                                "scenes/Test", "--assets", "/tmp/a", "--level-jump"},
                                error);
   ASSERT_TRUE(cl) << error;
+  EXPECT_TRUE(cl->levelJump);
+  EXPECT_FALSE(CommandLine::Parse({}, error)->levelJump) << "off unless asked";
   EXPECT_TRUE(cl->headless);
   EXPECT_EQ(cl->frames, 3);
   EXPECT_EQ(cl->logLevel, LogLevel::Error);
