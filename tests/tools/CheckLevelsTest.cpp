@@ -1,0 +1,156 @@
+// The level checker on the game's own assets (it passes) and on copies of them broken in one
+// way each (it fails, naming the file and the fault). Each case copies the asset folder into
+// a temporary directory of its own, breaks the copy and runs the checker program on it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "support/TempDir.h"
+
+namespace skewers::testing {
+namespace {
+
+struct CheckRun {
+  int code = -1;
+  std::string output;
+};
+
+CheckRun CheckLevels(const std::filesystem::path& assets) {
+  const std::string command = std::string("'") + SKEWERS_CHECK_LEVELS + "' --assets '" + assets.string() + "' 2>&1";
+  CheckRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
+  const int status = pclose(pipe);
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string Read(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+/// Replaces the first `from` in `file` by `to`; false when `from` is not there.
+bool Replace(const std::filesystem::path& file, const std::string& from, const std::string& to) {
+  std::string text = Read(file);
+  const auto at = text.find(from);
+  if (at == std::string::npos) return false;
+  text.replace(at, from.size(), to);
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+  return true;
+}
+
+TEST(CheckLevelsTest, TheGamesLevelsAndTablesPass) {
+  const CheckRun run = CheckLevels(SKEWERS_ASSET_DIR);
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("30 level templates and their tables checked"), std::string::npos) << run.output;
+}
+
+TEST(CheckLevelsTest, ABrokenCopyFailsNamingTheFileAndTheFault) {
+  struct Case {
+    const char* name;
+    std::function<bool(const std::filesystem::path&)> breakIt;  // false when the break could not be made
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"a level without skewers",
+       [](const std::filesystem::path& a) {
+         return Replace(a / "levels/Level3.json", "\"template\": \"skewers/Skewer\"", "\"template\": \"scenery/Counter\"") &&
+                Replace(a / "levels/Level3.json", "\"template\": \"skewers/Skewer\"", "\"template\": \"scenery/Counter\"");
+       },
+       "check_levels: levels/Level3.json: has no skewer"},
+      {"a skewer without its direction marker",
+       [](const std::filesystem::path& a) {
+         return Replace(a / "skewers/Skewer.json", "\"direction\": { \"ref\": \"direction\" }", "\"direction\": null");
+       },
+       "check_levels: levels/Level0.json: the skewer 'Skewer (1)' has no direction marker"},
+      {"a skewer without its bottom",
+       [](const std::filesystem::path& a) { return Replace(a / "skewers/Skewer.json", "\"tag\": \"刺底部\",", ""); },
+       "check_levels: levels/Level0.json: the skewer 'Skewer (1)' has no bottom"},
+      {"a level without a start rope",
+       [](const std::filesystem::path& a) {
+         return Replace(a / "levels/Level0.json", "\"template\": \"anchors/Anchor\"", "\"template\": \"scenery/Counter\"");
+       },
+       "check_levels: levels/Level0.json: has no start rope"},
+      {"a start rope without a spawn point",
+       [](const std::filesystem::path& a) {
+         return Replace(a / "levels/Level0.json", "\"template\": \"anchors/Anchor\"", "\"template\": \"anchors/SwingAnchor\"");
+       },
+       "check_levels: levels/Level0.json: the start rope 'Start (1)' has no spawn point"},
+      {"an order with a food type that does not exist",
+       [](const std::filesystem::path& a) {
+         return Replace(a / "_Configs/OrderCfg.json", "\"typeArr\": [0, 0]", "\"typeArr\": [0, 8]");
+       },
+       "check_levels: _Configs/OrderCfg.json: order row 0 (_id 1) asks for the food type 8, which OrderIntCfg does not have (it has 8)"},
+      {"an order of five foods",
+       [](const std::filesystem::path& a) {
+         return Replace(a / "_Configs/OrderCfg.json", "\"typeArr\": [0, 0]", "\"typeArr\": [0, 0, 0, 0, 0]");
+       },
+       "check_levels: _Configs/OrderCfg.json: order row 0 (_id 1) asks for 5 foods"},
+      {"a level of four orders",
+       [](const std::filesystem::path& a) {
+         return Replace(a / "_Configs/LevelCfg.json", "\"orderArr\": [0]", "\"orderArr\": [0, 1, 2, 3]");
+       },
+       "check_levels: _Configs/LevelCfg.json: level row 0 (_id 1) has 4 orders"},
+      {"a level naming an order row that does not exist",
+       [](const std::filesystem::path& a) {
+         return Replace(a / "_Configs/LevelCfg.json", "\"orderArr\": [0]", "\"orderArr\": [500]");
+       },
+       "check_levels: _Configs/LevelCfg.json: level row 0 (_id 1) names the order row 500, which OrderCfg does not have"},
+      {"tables that stop short of startRndLevel",
+       [](const std::filesystem::path& a) { return Replace(a / "scenes/Start.json", "\"startRndLevel\": 30", "\"startRndLevel\": 31"); },
+       "check_levels: _Configs/ResLevelCfg.json: has 30 rows, but a start can reach the level indices 0 to 30"},
+      {"a level template that is missing",
+       [](const std::filesystem::path& a) {
+         return Replace(a / "_Configs/ResLevelCfg.json", "\"path\": \"Level5\"", "\"path\": \"Level99\"");
+       },
+       "check_levels: _Configs/ResLevelCfg.json: row 5 names the level template levels/Level99.json, which does not load"},
+      {"a level template that is not JSON",
+       [](const std::filesystem::path& a) { return Replace(a / "levels/Level6.json", "{", "{ oops"); },
+       "check_levels: _Configs/ResLevelCfg.json: row 6 names the level template levels/Level6.json, which does not load"},
+      {"a sprite that is missing",
+       [](const std::filesystem::path& a) {
+         return Replace(a / "elements/Booster.json", "\"sprites/level/booster\"", "\"sprites/level/no-such-booster\"");
+       },
+       "check_levels: levels/Level5.json: Booster (SpriteRenderer).sprite names the Sprite 'sprites/level/no-such-booster'"},
+      {"a sound clip that is missing",
+       [](const std::filesystem::path& a) {
+         std::filesystem::remove(a / "sounds/portal.wav");
+         return true;
+       },
+       "check_levels: scenes/Start.json: AudioMgr (AudioMgr).clips names the AudioClip 'sounds/portal'"},
+      {"a food icon that is missing",
+       [](const std::filesystem::path& a) { return std::filesystem::remove(a / "foods/Img/3-番茄.svg"); },
+       "check_levels: _Configs/OrderIntCfg.json: the food type 3 has no icon foods/Img/3-番茄"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir temp("check-levels");
+    const std::filesystem::path copy = temp.path() / "assets";
+    std::filesystem::copy(SKEWERS_ASSET_DIR, copy, std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(c.breakIt(copy)) << "the case no longer fits the assets";
+    const CheckRun run = CheckLevels(copy);
+    EXPECT_EQ(run.code, 1) << run.output;
+    EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
+  }
+}
+
+TEST(CheckLevelsTest, AnAssetRootThatIsNoFolderIsABadCommandLine) {
+  TempDir temp("check-levels");
+  const CheckRun run = CheckLevels(temp.path() / "none");
+  EXPECT_EQ(run.code, 2);
+  EXPECT_NE(run.output.find("the asset root is not a directory"), std::string::npos) << run.output;
+}
+
+}  // namespace
+}  // namespace skewers::testing
