@@ -29,6 +29,7 @@
 #include "platform/system/Dialogs.h"
 #include "platform/system/Window.h"
 #include "platform/tasks/Time.h"
+#include "ui/UIMgr.h"
 
 namespace skewers {
 namespace {
@@ -110,7 +111,8 @@ void ApplyLevelFlags(const CommandLine& options) {
     for (LevelMgr* loader : engine.FindObjectsOfType<LevelMgr>(true)) loader->isFaxing = true;
   if (!options.level) return;
   // --level: once start-up has launched the game (frame 2), load the level as the level-jump
-  // panel does: directly, then the start that the regular load ignores.
+  // panel does: directly, then the start that the regular load ignores; and open the in-game
+  // screen as the main menu's start does, so the play field's backdrop shows.
   const std::int32_t level = *options.level;
   auto started = std::make_shared<bool>(false);
   engine.AddSystem(EnginePhase::Continuations, [level, started] {
@@ -129,6 +131,7 @@ void ApplyLevelFlags(const CommandLine& options) {
     }
     loader->Faxing_Load(level);
     bus->FireAction(AllEvent::Evt_Start);
+    bus->FireAction(AllEvent::Evt_OpenInGameUI);
   });
 }
 
@@ -183,6 +186,18 @@ int RunGame(const CommandLine& options) {
   }
 
   ApplyLevelFlags(options);
+
+  // --window: once the window manager has collected the windows placed in the scene (its first
+  // frame), open the window as the game does, so a placed window opens rather than a copy.
+  if (!options.window.empty()) {
+    const std::string type = options.window;
+    auto opened = std::make_shared<bool>(false);
+    engine.AddSystem(EnginePhase::Continuations, [type, opened] {
+      if (*opened || Time::frameCount() < 1) return;
+      *opened = true;
+      if (UIMgr* ui = Game::GetMgr<UIMgr>()) ui->CreateMain(type);
+    });
+  }
 
   auto next = std::chrono::steady_clock::now();
   while (!gQuitRequested && !engine.quitting()) {

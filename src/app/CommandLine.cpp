@@ -6,7 +6,7 @@ namespace skewers {
 
 std::string CommandLine::Usage(const std::string& logFile) {
   return "usage: skewers [--headless] [--frames N] [--log-level info|warning|error|none]\n"
-         "               [--scene PATH] [--assets DIR] [--data-dir DIR] [--state-dir DIR]\n"
+         "               [--scene PATH] [--window TYPE] [--assets DIR] [--data-dir DIR] [--state-dir DIR]\n"
          "               [--lang LOCALE] [--rate-answer CODE] [--size WxH] [--seed N] [--level N]\n"
          "               [--level-jump]\n"
          "               [--screenshot FILE [--screenshot-frame N]] [--version] [--help]\n"
@@ -18,6 +18,7 @@ std::string CommandLine::Usage(const std::string& logFile) {
          "  --log-level L  the least severe log level the terminal shows (default error: errors and\n"
          "                 the game's own messages; info shows the whole trace)\n"
          "  --scene PATH   the scene to start, below the asset root (default scenes/Start)\n"
+         "  --window TYPE  open the window of type string TYPE once start-up has run (\"暂停\", \"设置\")\n"
          "  --assets DIR   the asset root (default: the assets folder of the build)\n"
          "  --data-dir DIR the data directory: store.db, settings.json, the analytics outbox\n"
          "                 (default: $XDG_DATA_HOME/skewers or ~/.local/share/skewers)\n"
@@ -131,6 +132,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       cl.height = h;
     } else if (a == "--scene") {
       if (!path(cl.scene)) return std::nullopt;
+    } else if (a == "--window") {
+      if (!value(cl.window)) return std::nullopt;
     } else if (a == "--assets") {
       if (!path(cl.assets)) return std::nullopt;
     } else if (a == "--data-dir") {

@@ -22,6 +22,9 @@ struct CommandLine {
   LogLevel logLevel = LogLevel::Error;
   /// The scene to start, a resource path below the asset root.
   std::string scene = "scenes/Start";
+  /// A window type string to open once start-up has run, as the game opens windows; empty for
+  /// none. Lets a designer look at a window without playing up to it.
+  std::string window;
   /// The asset root; empty for the one the build knows.
   std::string assets;
   /// The data directory (store.db, settings.json, the analytics outbox); empty for the default.

@@ -2,8 +2,9 @@
 //
 // Operations (for animation events and designer-bound callbacks): "Func" lowers the sorting
 // order of every active, enabled sprite renderer on its object and below by `count`; "Func2"
-// does the same for the customer figure's sprite meshes, which the game does not have yet, so it
-// changes nothing. Each call shifts again; the shifts add up.
+// does the same for every active, enabled sprite-mesh instance there (the customer figure): all
+// the instance's parts move together. The parts of a sprite-mesh instance belong to the instance,
+// so "Func" leaves them alone. Each call shifts again; the shifts add up.
 //
 // Template field: "count" (32-bit, designer-set).
 #pragma once
@@ -21,9 +22,11 @@ class OrderInLayerChange : public QuilMono {
   /// How far each call lowers the sorting orders.
   std::int32_t count = 0;
 
-  /// Lowers the sorting order of every active, enabled sprite renderer on the object and below.
+  /// Lowers the sorting order of every active, enabled sprite renderer on the object and below
+  /// that is not a part of a sprite-mesh instance there.
   void Func();
-  /// The same for the customer figure's sprite meshes; none exist yet, so nothing changes.
+  /// Lowers the sorting order of every active, enabled sprite-mesh instance on the object and
+  /// below (each of its parts by `count`).
   void Func2();
   void Reflect(Reflector& r) override;
 };

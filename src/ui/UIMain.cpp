@@ -129,16 +129,22 @@ void UIMain::AddSub(IUISub* sub) {
     return;
   }
   sub->SetMain(this);
-  onShowing.Add([sub] { sub->OnShowing(); }, sub);
-  onClosing.Add([sub] { sub->OnClosing(); }, sub);
-  onClosed.Add([sub] { sub->OnClosed(); }, sub);
-  onShowed.Add([sub] { sub->OnShowed(); }, sub);
   SubEntry entry;
   entry.sub = sub;
   if (auto* object = dynamic_cast<Object*>(sub)) {
     entry.object = object;
     entry.isObject = true;
   }
+  // A component that is gone is never called, even one that did not leave its window.
+  auto call = [entry](void (IUISub::*notify)()) {
+    return [entry, notify] {
+      if (IUISub* live = entry.Live()) (live->*notify)();
+    };
+  };
+  onShowing.Add(call(&IUISub::OnShowing), sub);
+  onClosing.Add(call(&IUISub::OnClosing), sub);
+  onClosed.Add(call(&IUISub::OnClosed), sub);
+  onShowed.Add(call(&IUISub::OnShowed), sub);
   _compDict[key] = entry;
   if (auto* screen = dynamic_cast<UISub*>(sub)) uisubList.emplace_back(screen);
 }

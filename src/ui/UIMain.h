@@ -123,8 +123,8 @@ class UIMain : public QuilMono, public IUIMain {
   struct SubEntry {
     IUISub* sub = nullptr;
     Ref<Object> object;
-    IUISub* Live() const { return object || !isObject ? sub : nullptr; }
     bool isObject = false;
+    IUISub* Live() const { return object || !isObject ? sub : nullptr; }
   };
   std::unordered_map<std::type_index, SubEntry> _compDict;
 };

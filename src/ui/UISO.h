@@ -2,7 +2,8 @@
 // deals with. It helps designers keep the windows and the event catalogue together; no code of
 // the game reads it at run time.
 //
-// Asset form: a JSON file (loaded as Resources::Load<UISO>("UI/UISO")) in the record JSON form:
+// Asset form: a JSON file in the record JSON form (the game's is assets/design/UISO.json, read by
+// Resources::Load<UISO>("design/UISO")):
 //   { "panelList": [ { "panelName": "暂停", "eventName": ["Evt-游戏暂停", "Evt-游戏继续"] } ] }
 // A file that is not one is refused with an error naming the file and the field.
 #pragma once

@@ -39,9 +39,10 @@ TEST(CommandLineTest, ScreenshotAndSizeFlagsSetTheirOptions) {
 TEST(CommandLineTest, FlagsSetTheirOptions) {
   std::string error;
   auto cl = CommandLine::Parse({"--headless", "--frames", "3", "--log-level", "error", "--scene",
-                                "scenes/Test", "--assets", "/tmp/a", "--level-jump"},
+                                "scenes/Test", "--assets", "/tmp/a", "--window", "暂停", "--level-jump"},
                                error);
   ASSERT_TRUE(cl) << error;
+  EXPECT_EQ(cl->window, "暂停");
   EXPECT_TRUE(cl->levelJump);
   EXPECT_FALSE(CommandLine::Parse({}, error)->levelJump) << "off unless asked";
   EXPECT_TRUE(cl->headless);
@@ -86,6 +87,7 @@ TEST(CommandLineTest, BadFlagsAreRefusedNamingTheFlag) {
       {{"--log-level", "loud"}, "'loud'"},
       {{"--fullscreen-please"}, "unknown flag '--fullscreen-please'"},
       {{"--scene"}, "--scene needs a value"},
+      {{"--window"}, "--window needs a value"},
       {{"--screenshot"}, "--screenshot needs a value"},
       {{"--screenshot-frame", "0"}, "'0'"},
       {{"--screenshot-frame", "x"}, "'x'"},

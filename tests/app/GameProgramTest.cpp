@@ -59,7 +59,7 @@ class GameRunTest : public ::testing::Test {
   CommandLine options;
 };
 
-TEST_F(GameRunTest, AHeadlessScreenshotOfTheStartSceneHasTheAskedSizeAndTheCameraBackground) {
+TEST_F(GameRunTest, AHeadlessScreenshotOfTheStartSceneHasTheAskedSizeAndShowsTheMenuBackdrop) {
   const auto file = temp.path() / "shot.png";
   LogCapture log;
   options.screenshot = file.string();
@@ -76,7 +76,11 @@ TEST_F(GameRunTest, AHeadlessScreenshotOfTheStartSceneHasTheAskedSizeAndTheCamer
               shot->format->BytesPerPixel);
   Uint8 r, g, b, a;
   SDL_GetRGBA(px, shot->format, &r, &g, &b, &a);
-  EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{0xF3, 0xE3, 0xC3})) << "the start camera's background";
+  // The centre of the screen is the main menu's beach sky (light blue), not the camera's paper
+  // background (#F3E3C3) the scene would show without its backdrop.
+  EXPECT_NE((std::array<int, 3>{r, g, b}), (std::array<int, 3>{0xF3, 0xE3, 0xC3}));
+  EXPECT_GT(b, 200) << "the sky";
+  EXPECT_GT(b, r + 40) << "the sky";
   SDL_FreeSurface(shot);
   EXPECT_FALSE(log.Contains("", LogLevel::Error));
 }

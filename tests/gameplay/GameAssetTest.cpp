@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 
 #include "GameplayFixture.h"
 #include "gameplay/FoodJoint.h"
@@ -54,26 +55,38 @@ TEST_F(GameAssetTest, TheSkewerAnimatorFlashesOnALandingAndShowsTheClearAndTheWi
   RunFrames(1);
   Animator* anim = spike.anim.Get();
   ASSERT_NE(anim, nullptr) << "the holder carries the animator";
-  auto shaft = [&] { return spike.GetComponent<SpriteRenderer>()->color(); };
-  const Color rest = shaft();
+  SpriteRenderer* shaft = spike.GetComponent<SpriteRenderer>();
+  ASSERT_NE(shaft, nullptr);
+  Transform* glowObject = spike.transform().Find("Glow");
+  ASSERT_NE(glowObject, nullptr) << "the shaft lights up through a glow in front of it";
+  SpriteRenderer* glowRenderer = glowObject->gameObject().GetComponent<SpriteRenderer>();
+  ASSERT_NE(glowRenderer, nullptr);
+  EXPECT_GT(glowRenderer->sortingOrder(), shaft->sortingOrder()) << "the glow draws over the shaft";
+  auto glow = [&] { return glowRenderer->color(); };
+  const Color wood = shaft->color();
+  EXPECT_EQ(glow().a, 0) << "at rest the shaft shows its own wood";
 
   Food& food = DropAboveTip(spike, nullptr);
   ASSERT_TRUE(RunUntil([&] { return food.isSpiked; }, 1000));
   RunFrames(1);
   EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("触发"));
-  EXPECT_GT(shaft().r, rest.r) << "a landing lights the shaft up";
+  EXPECT_GT(glow().a, 0.5f) << "a landing lights the shaft up";
   RunFor(300);
   EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+  EXPECT_EQ(glow().a, 0);
 
-  for (const char* state : {"清理", "胜利"}) {
+  // A clear blinks red, a win glows green; both end with the shaft at rest.
+  for (const auto& [state, redder] : {std::pair{"清理", true}, std::pair{"胜利", false}}) {
     anim->Play(state);
-    RunFor(300);
+    RunFor(250);
     EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsTag(state)) << state;
-    EXPECT_NE(shaft(), rest) << state;
-    RunFor(1400);
+    EXPECT_GT(glow().a, 0.3f) << state;
+    EXPECT_EQ(glow().r > glow().g, redder) << state;
+    RunFor(1450);
     EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Idle")) << state;
-    EXPECT_EQ(shaft(), rest) << state;
+    EXPECT_EQ(glow().a, 0) << state;
   }
+  EXPECT_EQ(shaft->color(), wood) << "the shaft's own picture is never tinted";
   EXPECT_FALSE(log.Contains("", LogLevel::Warning)) << "every curve finds its object";
   EXPECT_FALSE(log.Contains("AnimatorController error", LogLevel::Error));
 }

@@ -1,4 +1,5 @@
-// Small scene behaviours: Follow never moves down, OrderInLayerChange shifts add up, the
+// Small scene behaviours: Follow never moves down, OrderInLayerChange shifts add up (sprites and
+// the parts of sprite-mesh figures apart), looks dressing a figure's parts, the
 // delayed animator, the self-destroying placeholder, the particle follower, and animation events
 // reaching AnimationEvt's sound and event operations.
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "presentation/Follow.h"
 #include "presentation/FollowParticle.h"
 #include "presentation/OrderInLayerChange.h"
+#include "presentation/SpriteMeshInstance.h"
 #include "presentation/UnitMgr.h"
 #include "services/AudioMgr.h"
 #include "services/ServicesFixture.h"
@@ -126,7 +128,82 @@ TEST_F(BehaviourTest, OrderInLayerChangeShiftsAddUp) {
   EXPECT_EQ(hiddenRenderer.sortingOrder(), 2);
   EXPECT_EQ(off.sortingOrder(), 1);
   EXPECT_TRUE(InvokeOperation(root, "Func2"));
-  EXPECT_EQ(own.sortingOrder(), -6);
+  EXPECT_EQ(own.sortingOrder(), -6) << "Func2 moves sprite-mesh parts only";
+}
+
+// A figure: a sprite-mesh instance dressing a head and two arms, a board beside them that is a
+// plain sprite, and a second figure switched off.
+class SpriteMeshTest : public CoreTest {
+ protected:
+  SpriteMeshTest() {
+    change = &root.AddComponent<OrderInLayerChange>();
+    change->count = 2;
+    mesh = &figure.AddComponent<SpriteMeshInstance>();
+    figure.transform().SetParent(&root.transform(), false);
+    head = &Part(figure, "Head", 12);
+    armL = &Part(figure, "Arm L", 13);
+    armR = &Part(figure, "Arm R", 13);
+    mesh->parts = {{"head", head}, {"arm", armL}, {"arm", armR}};
+    board = &Part(root, "Board", 14);
+    GameObject& other = GameObject::Create("Other");
+    other.transform().SetParent(&root.transform(), false);
+    auto& offMesh = other.AddComponent<SpriteMeshInstance>();
+    offHead = &Part(other, "Head", 12);
+    offMesh.parts = {{"head", offHead}};
+    other.SetActive(false);
+  }
+  static SpriteRenderer& Part(GameObject& parent, const std::string& name, int order) {
+    GameObject& go = GameObject::Create(name);
+    go.transform().SetParent(&parent.transform(), false);
+    auto& r = go.AddComponent<SpriteRenderer>();
+    r.SetSortingOrder(order);
+    return r;
+  }
+  static SpriteMesh Look(std::string name, std::vector<SpriteMeshPart> parts) {
+    return {std::move(name), std::move(parts)};
+  }
+
+  GameObject& root = GameObject::Create("Customer");
+  GameObject& figure = GameObject::Create("Figure");
+  OrderInLayerChange* change;
+  SpriteMeshInstance* mesh;
+  SpriteRenderer *head, *armL, *armR, *board, *offHead;
+};
+
+TEST_F(SpriteMeshTest, ALookDressesEveryPartOfItsKindAndAPartItLacksKeepsItsPicture) {
+  mesh->SetMesh(Look("chef", {{"head", "sprites/chef-head"}, {"arm", "sprites/chef-arm"}}));
+  EXPECT_EQ(mesh->meshName(), "chef");
+  EXPECT_EQ(head->spritePath(), "sprites/chef-head");
+  EXPECT_EQ(armL->spritePath(), "sprites/chef-arm");
+  EXPECT_EQ(armR->spritePath(), "sprites/chef-arm") << "both arms wear the look's arm";
+  EXPECT_EQ(board->spritePath(), "") << "the board is not a part";
+
+  const SpriteMesh headless = Look("ghost", {{"arm", "sprites/ghost-arm"}});
+  mesh->SetMesh(headless);
+  mesh->SetMesh(headless);
+  EXPECT_EQ(head->spritePath(), "sprites/chef-head");
+  EXPECT_EQ(armR->spritePath(), "sprites/ghost-arm");
+  EXPECT_EQ(Lines("the look 'ghost' has no sprite for the part 'head'").size(), 1u) << "said once";
+}
+
+TEST_F(SpriteMeshTest, Func2MovesTheFiguresPartsTogetherAndFuncTheOtherSprites) {
+  EXPECT_TRUE(InvokeOperation(root, "Func2"));
+  EXPECT_EQ(head->sortingOrder(), 10);
+  EXPECT_EQ(armL->sortingOrder(), 11);
+  EXPECT_EQ(armR->sortingOrder(), 11);
+  EXPECT_EQ(board->sortingOrder(), 14);
+  EXPECT_EQ(offHead->sortingOrder(), 12) << "an inactive figure stays";
+
+  change->Func();
+  EXPECT_EQ(board->sortingOrder(), 12);
+  EXPECT_EQ(head->sortingOrder(), 10) << "a figure's parts move with Func2 only";
+  mesh->SetEnabled(false);
+  change->Func2();
+  EXPECT_EQ(head->sortingOrder(), 10) << "a disabled figure stays";
+  mesh->SetEnabled(true);
+  change->Func2();
+  EXPECT_EQ(head->sortingOrder(), 8) << "the shifts add up";
+  EXPECT_EQ(armL->sortingOrder() - head->sortingOrder(), 1) << "the parts keep their layering";
 }
 
 TEST_F(BehaviourTest, DelayedAnimatorStartsItsAnimatorAfterTheDelayAtItsSpeed) {
