@@ -129,6 +129,20 @@ TEST(CheckLevelsTest, ABrokenCopyFailsNamingTheFileAndTheFault) {
          return true;
        },
        "check_levels: scenes/Start.json: AudioMgr (AudioMgr).clips names the AudioClip 'sounds/portal'"},
+      {"a button that opens a window without a template",
+       [](const std::filesystem::path& a) {
+         return Replace(a / "UI/暂停.json", "{ \"type\": \"Button\" }",
+                        "{ \"type\": \"Button\", \"fields\": { \"onClick\": [{ \"operation\": \"创建面板\", "
+                        "\"argument\": 1, \"text\": \"没有的窗口\" }] } }");
+       },
+       "check_levels: UI/暂停.json: Continue (Button) opens the window '没有的窗口', which has no template"},
+      {"an animation event that plays a sound no clip has",
+       [](const std::filesystem::path& a) {
+         return Replace(a / "animation/Food.json", "\"length\": 0.2,",
+                        "\"length\": 0.2, \"events\": [{ \"time\": 0.1, \"function\": \"播放声音\", \"argument\": \"没有的声音\" }],");
+       },
+       "check_levels: animation/Food.json: the state Show plays the sound '没有的声音', which is not a key of the start "
+       "scene's AudioMgr"},
       {"a food icon that is missing",
        [](const std::filesystem::path& a) { return std::filesystem::remove(a / "foods/Img/3-番茄.svg"); },
        "check_levels: _Configs/OrderIntCfg.json: the food type 3 has no icon foods/Img/3-番茄"},
