@@ -110,6 +110,7 @@ struct Outcome {
   double seconds = 0;  // from "游戏开始" to the win or the end
   int stars = -1;
   float leastTimeLeft = 1e9f;  // the least time any timed order had left while it was open (s)
+  std::vector<std::string> timedOrders;  // per timed order: the seconds it took of its limit
 };
 
 class LevelsAreWinnableTest : public PlayTest, public ::testing::WithParamInterface<int> {
@@ -226,6 +227,7 @@ class LevelsAreWinnableTest : public PlayTest, public ::testing::WithParamInterf
     std::map<const Food*, int> aimedAt;
     int foodsSinceNewSituation = 0;
     std::set<Situation> seen;
+    std::vector<float> lastTimer;  // per order: its time left when last seen open; -1 once done
     while (NowMs() - start < maxMs) {
       if (!At(AllEvent::Win).empty()) {
         out.won = true;
@@ -235,10 +237,21 @@ class LevelsAreWinnableTest : public PlayTest, public ::testing::WithParamInterf
         out.lost = true;
         break;
       }
-      for (std::size_t i = 0; i < level.orderCfgArr.size(); ++i)
-        if (level.orderCfgArr[i].isStarted && level.orderCfgArr[i].scoreSupply > 0 &&
-            level.orderCfgArr[i].timeNeed > 0)
+      lastTimer.resize(level.orderCfgArr.size(), -1);
+      for (std::size_t i = 0; i < level.orderCfgArr.size(); ++i) {
+        const OrderCfg& o = level.orderCfgArr[i];
+        if (!o.isStarted || o.timeNeed <= 0) continue;
+        if (o.scoreSupply > 0) {
           out.leastTimeLeft = std::min(out.leastTimeLeft, level.orderTimerArr[i]);
+          lastTimer[i] = level.orderTimerArr[i];
+        } else if (lastTimer[i] >= 0) {
+          std::ostringstream took;
+          for (std::size_t k = 0; k < o.typeArr.size(); ++k) took << (k ? "-" : "[") << o.typeArr[k];
+          took << "] " << static_cast<int>(std::lround(o.timeNeed - lastTimer[i])) << "/" << o.timeNeed;
+          out.timedOrders.push_back(took.str());
+          lastTimer[i] = -1;
+        }
+      }
 
       Food* now = HangingFood(level);
       if (now && now != hanging.Get()) {
@@ -315,7 +328,9 @@ TEST_P(LevelsAreWinnableTest, ACarefulPlayerWinsTheLevel) {
   EXPECT_FALSE(log.Contains("", LogLevel::Error)) << "level " << index;
   std::cout << "level " << index << ": won " << best.won << " in " << best.seconds << " s, " << best.throws
             << " throws, " << best.stars << " stars, least time left "
-            << (best.leastTimeLeft > 1e8f ? -1.0f : best.leastTimeLeft) << " s;" << notes.Describe() << "\n";
+            << (best.leastTimeLeft > 1e8f ? -1.0f : best.leastTimeLeft) << " s; timed orders took";
+  for (const std::string& t : best.timedOrders) std::cout << ' ' << t << ',';
+  std::cout << " s;" << notes.Describe() << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDesignedLevel, LevelsAreWinnableTest, ::testing::Range(0, kLevelCount),
