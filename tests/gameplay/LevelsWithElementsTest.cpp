@@ -99,7 +99,7 @@ TEST_F(LevelsWithElementsTest, EveryLevelIsWonByTappingEachFoodAsItHangs) {
          for (const auto& line : log.Lines()) taken += line.text.rfind("<color=#00628E>[Test]</color>-", 0) == 0;
          return taken >= 6;
        }},
-      {14, "Level14", [&](Level& l) { return foodsWith(l, LevelEle_ScalerHelper{}) >= 1; }},
+      {25, "Level25", [&](Level& l) { return foodsWith(l, LevelEle_ScalerHelper{}) >= 1; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
