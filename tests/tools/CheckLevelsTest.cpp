@@ -1,6 +1,7 @@
 // The level checker on the game's own assets (it passes) and on copies of them broken in one
 // way each (it fails, naming the file and the fault). Each case copies the asset folder into
-// a temporary directory of its own, breaks the copy and runs the checker program on it.
+// a temporary directory of its own, breaks the copy and runs the checker program on it, with
+// the checker's own temporary files in that directory too.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,8 +22,10 @@ struct CheckRun {
   std::string output;
 };
 
-CheckRun CheckLevels(const std::filesystem::path& assets) {
-  const std::string command = std::string("'") + SKEWERS_CHECK_LEVELS + "' --assets '" + assets.string() + "' 2>&1";
+/// Runs the checker on `assets`; the player data it makes for its run goes below `temp`.
+CheckRun CheckLevels(const std::filesystem::path& assets, const std::filesystem::path& temp) {
+  const std::string command = "TMPDIR='" + temp.string() + "' '" + SKEWERS_CHECK_LEVELS + "' --assets '" +
+                              assets.string() + "' 2>&1";
   CheckRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -51,7 +54,8 @@ bool Replace(const std::filesystem::path& file, const std::string& from, const s
 }
 
 TEST(CheckLevelsTest, TheGamesLevelsAndTablesPass) {
-  const CheckRun run = CheckLevels(SKEWERS_ASSET_DIR);
+  TempDir temp("check-levels");
+  const CheckRun run = CheckLevels(SKEWERS_ASSET_DIR, temp.path());
   EXPECT_EQ(run.code, 0) << run.output;
   EXPECT_NE(run.output.find("30 level templates and their tables checked"), std::string::npos) << run.output;
 }
@@ -153,7 +157,7 @@ TEST(CheckLevelsTest, ABrokenCopyFailsNamingTheFileAndTheFault) {
     const std::filesystem::path copy = temp.path() / "assets";
     std::filesystem::copy(SKEWERS_ASSET_DIR, copy, std::filesystem::copy_options::recursive);
     ASSERT_TRUE(c.breakIt(copy)) << "the case no longer fits the assets";
-    const CheckRun run = CheckLevels(copy);
+    const CheckRun run = CheckLevels(copy, temp.path());
     EXPECT_EQ(run.code, 1) << run.output;
     EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
   }
@@ -161,7 +165,7 @@ TEST(CheckLevelsTest, ABrokenCopyFailsNamingTheFileAndTheFault) {
 
 TEST(CheckLevelsTest, AnAssetRootThatIsNoFolderIsABadCommandLine) {
   TempDir temp("check-levels");
-  const CheckRun run = CheckLevels(temp.path() / "none");
+  const CheckRun run = CheckLevels(temp.path() / "none", temp.path());
   EXPECT_EQ(run.code, 2);
   EXPECT_NE(run.output.find("the asset root is not a directory"), std::string::npos) << run.output;
 }
