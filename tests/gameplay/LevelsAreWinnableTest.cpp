@@ -328,9 +328,10 @@ TEST_P(LevelsAreWinnableTest, ACarefulPlayerWinsTheLevel) {
   EXPECT_FALSE(log.Contains("", LogLevel::Error)) << "level " << index;
   std::cout << "level " << index << ": won " << best.won << " in " << best.seconds << " s, " << best.throws
             << " throws, " << best.stars << " stars, least time left "
-            << (best.leastTimeLeft > 1e8f ? -1.0f : best.leastTimeLeft) << " s; timed orders took";
-  for (const std::string& t : best.timedOrders) std::cout << ' ' << t << ',';
-  std::cout << " s;" << notes.Describe() << "\n";
+            << (best.leastTimeLeft > 1e8f ? -1.0f : best.leastTimeLeft) << " s; timed orders took (s of their limit):";
+  for (const std::string& t : best.timedOrders) std::cout << ' ' << t;
+  if (best.timedOrders.empty()) std::cout << " none";
+  std::cout << ";" << notes.Describe() << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDesignedLevel, LevelsAreWinnableTest, ::testing::Range(0, kLevelCount),
