@@ -248,7 +248,7 @@ TEST_F(GameLifeTest, FromTheMainMenuALevelIsWonWithTapsOnTheInputPaneAndTheWinSc
 }
 
 TEST_F(GameLifeTest, ThePauseButtonStopsTheOrderTimersAndSlowsTheFallAndContinueRestoresBoth) {
-  common->playerDt->currentLevel = 2;  // a level with timed orders
+  common->playerDt->currentLevel = 27;  // its first order is timed
   Level& level = StartFromTheMenu();
   ASSERT_TRUE(RunUntil([&] { return TimedOrder(level) >= 0; }, 10000)) << "a timed order is shown";
   const auto timer = [&] { return level.orderTimerArr[static_cast<std::size_t>(TimedOrder(level))]; };
@@ -295,7 +295,7 @@ TEST_F(GameLifeTest, ThePauseButtonStopsTheOrderTimersAndSlowsTheFallAndContinue
 }
 
 TEST_F(GameLifeTest, ALossOpensTheFailScreenReviveReopensTheFailedOrderAndHomeReturnsToTheMenuAfter600Ms) {
-  common->playerDt->currentLevel = 2;  // a level with timed orders, left to run out
+  common->playerDt->currentLevel = 27;  // its first order is timed, left to run out
   Level& level = StartFromTheMenu();
   ASSERT_TRUE(RunUntil([&] { return !At(AllEvent::Lose).empty(); }, 60000)) << "a timed order runs out";
   EXPECT_TRUE(At(AllEvent::Win).empty());
@@ -306,9 +306,9 @@ TEST_F(GameLifeTest, ALossOpensTheFailScreenReviveReopensTheFailedOrderAndHomeRe
   const std::vector<SentEvent> ends = Sent("fb_mobile_level_end");
   ASSERT_EQ(ends.size(), 1u);
   EXPECT_EQ(ends[0].Get("fb_end_state"), AppEventValue(std::string("输了")));
-  EXPECT_EQ(ends[0].Get("fb_lvl_level"), AppEventValue(2));
+  EXPECT_EQ(ends[0].Get("fb_lvl_level"), AppEventValue(27));
   ASSERT_TRUE(Saved());
-  EXPECT_EQ(Saved()->currentLevel, 2) << "a loss keeps the level, saved";
+  EXPECT_EQ(Saved()->currentLevel, 27) << "a loss keeps the level, saved";
   EXPECT_EQ(CommonMgr::timeScale, 0.0f);
   EXPECT_EQ(CommonMgr::physicalScale, 0.5f);
   WaitShown("失败");
