@@ -160,11 +160,8 @@ TEST_F(FlowScreensTest, TheNextFoodPreviewShowsTheSuppliesNextFoodOnItsColour) {
 }
 
 TEST_F(FlowScreensTest, TheLevelCaptionFollowsEveryLevelStartWithThePlayersLevel) {
-  UI_GameInfo* info = nullptr;
-  ui->CreateMain("游戏信息");
-  RunFrames(2);
-  if (UIMain* w = ui->Get("游戏信息")) info = w->GetComponent<UI_GameInfo>();
-  if (!info) GTEST_SKIP() << "the level info's template needs the button building block";
+  UI_GameInfo* info = Open<UI_GameInfo>("游戏信息");
+  ASSERT_TRUE(info && info->txt);
   common->playerDt->maxLevel = 12;
   bus->FireAction(AllEvent::Start);
   const std::string format = Game::GetMgr<LocalizeMgr>()->GetByKey(38u);
@@ -173,11 +170,8 @@ TEST_F(FlowScreensTest, TheLevelCaptionFollowsEveryLevelStartWithThePlayersLevel
 }
 
 TEST_F(FlowScreensTest, ThePopUpShowsTheLastTextFiredToIt) {
-  UI_PopPanel* pop = nullptr;
-  ui->CreateMain("弹窗");
-  RunFrames(2);
-  if (UIMain* w = ui->Get("弹窗")) pop = w->GetComponent<UI_PopPanel>();
-  if (!pop) GTEST_SKIP() << "the pop-up's template needs the button building block";
+  UI_PopPanel* pop = Open<UI_PopPanel>("弹窗");
+  ASSERT_TRUE(pop && pop->label);
   bus->Fire(std::string("先完成订单"), UI_PopPanel::kTextKey);
   bus->Fire(std::string("Level locked"), UI_PopPanel::kTextKey);
   EXPECT_EQ(pop->label->text(), "Level locked");
