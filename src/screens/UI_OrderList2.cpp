@@ -105,6 +105,13 @@ Task<> UI_OrderList2::NewOrder(std::int32_t k) {
   if (UiOrderSlot2* row = slotList[static_cast<std::size_t>(k)].Get()) {
     row->gameObject().SetActive(true);
     row->Show();
+    // An order completed or failed before its row appeared shows its mark as it appears.
+    const Level* level = CurLevel();
+    if (level && static_cast<std::size_t>(k) < level->orderCfgArr.size()) {
+      const std::int32_t state = level->orderCfgArr[static_cast<std::size_t>(k)].scoreSupply;
+      if (state < 0) row->Completed();
+      else if (state == 0) row->TimeOut();
+    }
   }
 }
 

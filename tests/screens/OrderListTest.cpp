@@ -108,6 +108,21 @@ TEST_F(OrderListTest, CompletionAndTimeOutMarksComeTheFrameAfterTheirEventsAndAN
   EXPECT_FALSE(Shown(&second));
 }
 
+TEST_F(OrderListTest, AnOrderCompletedBeforeItsRowAppearsShowsItsMarkWhenTheRowAppears) {
+  Level& level = StartLevel(3);
+  UIMain& window = Open("订单");
+  ASSERT_TRUE(RunUntil([&] { return shownAt.size() >= 2; }, 12000));
+  UiOrderSlot2& second = Row(window, 1);
+  level.CompOrder(1);  // filled at once, while its row still waits its 3.5 s
+  RunFrames(2);
+  EXPECT_FALSE(Shown(&second));
+  EXPECT_FALSE(log.Contains("no state", LogLevel::Warning)) << "a hidden row is not animated";
+  RunFor(3600);
+  ASSERT_TRUE(Shown(&second));
+  EXPECT_TRUE(Shown(second.completeImg.Get())) << "the row of a completed order shows its tick";
+  EXPECT_FALSE(Shown(second.failImg.Get()));
+}
+
 TEST_F(OrderListTest, OrderEventsForRowsTheWindowLacksAreIgnoredWithoutAMessage) {
   StartLevel(3);
   Open("订单");
