@@ -3,6 +3,7 @@
 // opened in the real start scene, once per language, and every Text of it is checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "GameScreensFixture.h"
 #include "data/LocalizeMgr.h"
 #include "data/Localizer.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
 namespace skewers::testing {
@@ -115,6 +117,24 @@ TEST_F(WindowTextsTest, EveryShownTextFitsItsPlaceAndIsReadableAt540x960InBothLa
         EXPECT_LE(layout.width, r.width * scale + 1) << where << ": its lines fit its width";
         EXPECT_LE(layout.height, r.height * scale + 2) << where << ": its lines fit its height";
         EXPECT_LE(static_cast<int>(layout.lines.size()), 2) << where << ": a label of one or two lines";
+        // The letters as drawn keep clear of the pictures beside them (an icon on a button).
+        if (!text->gameObject().activeInHierarchy() || layout.lines.empty()) continue;
+        Vector3 c[4];
+        text->rectTransform().GetWorldCorners(c);
+        int left = layout.lines[0].x;
+        for (const TextLine& l : layout.lines) left = std::min(left, l.x);
+        const float x0 = c[0].x + static_cast<float>(left), x1 = x0 + static_cast<float>(layout.width);
+        for (const auto& sibling : text->gameObject().parent()->children()) {
+          Image* picture = sibling->GetComponent<Image>();
+          if (sibling.get() == &text->gameObject() || !sibling->activeInHierarchy() || !picture || !picture->enabled())
+            continue;
+          Vector3 p[4];
+          picture->rectTransform().GetWorldCorners(p);
+          const bool sideBySide = p[0].y < c[1].y && p[1].y > c[0].y;
+          EXPECT_FALSE(sideBySide && p[0].x < x1 - 1 && p[2].x > x0 + 1)
+              << where << " runs into '" << sibling->name() << "' (" << x0 << ".." << x1 << " against " << p[0].x
+              << ".." << p[2].x << ")";
+        }
       }
     }
   }
