@@ -129,11 +129,22 @@ TEST_F(FlowScreensTest, TheLevelJumpPanelClampsTheTypedLevelToTheDesignedOnesAnd
   EXPECT_EQ(At(AllEvent::BeforeBeforeStart).size(), starts) << "text that is not a number loads nothing";
 }
 
-TEST_F(FlowScreensTest, TheLevelJumpPanelNamesTheLevelActuallyLoadedWhenItShows) {
+TEST_F(FlowScreensTest, TheLevelJumpPanelNamesTheLevelActuallyLoadedWhenItShowsInThePlayersLanguage) {
+  LocalizeMgr* localize = Game::GetMgr<LocalizeMgr>();
+  ASSERT_NE(localize, nullptr);
+  localize->ChangeLanguage(6);
   levels->trueLevel = 7;
   UI_Faxing* panel = Open<UI_Faxing>("发行面板");
   ASSERT_TRUE(panel && panel->text);
   EXPECT_EQ(panel->text->text(), "实际关卡为： 7");
+
+  ui->Close("发行面板", false);
+  RunFrames(2);
+  localize->ChangeLanguage(10);
+  levels->trueLevel = 12;
+  Open<UI_Faxing>("发行面板");
+  EXPECT_EQ(panel->text->text(), "Level loaded: 12");
+  EXPECT_EQ(UI_Faxing::LoadedText(nullptr, 3), "实际关卡为： 3") << "without a localisation manager";
 }
 
 TEST_F(FlowScreensTest, TheNextFoodPreviewShowsTheSuppliesNextFoodOnItsColour) {
