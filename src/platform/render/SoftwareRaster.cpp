@@ -1,10 +1,12 @@
 // A triangle is drawn row by row. Its corners are snapped to 1/256 pixel, and each edge i→j is
 // the exact integer function E(P) = dx·(Py − Yi) − dy·(Px − Xi), positive inside once the corners
 // run the right way round. On a row, E is linear in x, so each edge that is not horizontal bounds
-// the row's covered pixels from one side, and that bound is one (floor or ceiling) division: the
-// span is then walked with fixed-point texture coordinates and colours stepped per pixel. Every
-// value of a row is computed from the triangle and the row alone, never carried over from the row
-// above, which is what makes a band's pixels independent of where the band starts.
+// the row's covered pixels from one side, and that bound is a (floor or ceiling) quotient, stepped
+// from row to row in whole numbers (quotient and remainder) from one division at the first row:
+// exactly the quotient a division of its own would give. The span is then walked with fixed-point
+// texture coordinates and colours stepped per pixel, from a start computed from the triangle and
+// the row alone. So no value depends on the row a walk started at, which is what makes a band's
+// pixels independent of where the band starts.
 #include "platform/render/SoftwareRaster.h"
 
 #include <SDL_assert.h>
@@ -248,27 +250,60 @@ struct Edge {
   i64 dx, dy, base, divisor;
 };
 
+/// ⌊a / b⌋ for b > 0 along a row walk where a grows by the same `step` each row, without a
+/// division per row: a is kept as q·b + r with 0 ≤ r < b, the step likewise as qs·b + rs, so
+/// the next row's is q + qs and r + rs less one b (and one more q) when r + rs reaches b. Whole
+/// numbers all the way, so each row's q is exactly the division's, wherever the walk started.
+struct SteppedQuotient {
+  i64 q, r, qs, rs, b;
+  SteppedQuotient(i64 a, i64 step, i64 divisor)
+      : q(FloorDiv(a, divisor)), r(a - q * divisor), qs(FloorDiv(step, divisor)), rs(step - qs * divisor), b(divisor) {}
+  void Next() {
+    q += qs;
+    r += rs;
+    const bool carry = r >= b;
+    q += carry;
+    r -= carry ? b : 0;
+  }
+};
+
 /// Walks the rows of a snapped triangle within [rowBegin, rowEnd) × [colBegin, colEnd) and calls
 /// shade(row, firstPixel, endPixel, rowIndex) for every non-empty span.
 template <class Shade>
 void Walk(const Edge (&edges)[3], int rowBegin, int rowEnd, int colBegin, int colEnd, std::uint32_t* pixels, int stride,
           Shade&& shade) {
+  // An edge's bound on a row is ⌈m / d⌉ (right edges, d > 0) or ⌊m / d⌋ + 1 (left edges, d < 0)
+  // for m = dx·centreY + base, which grows by dx·kSub a row: both are ⌊−m / |d|⌋ (the first
+  // negated), stepped exactly from the first row by SteppedQuotient. A horizontal edge keeps m.
+  const i64 firstY = i64{rowBegin} * kSub + kHalf;
+  struct Bound {
+    SteppedQuotient quotient;
+    i64 m, dm;
+    int kind;  // 1: right (bounds the end), -1: left (bounds the start), 0: horizontal
+  };
+  auto bound = [&](const Edge& e) {
+    const i64 m = e.dx * firstY + e.base, dm = e.dx * kSub;
+    const int kind = e.dy > 0 ? 1 : e.dy < 0 ? -1 : 0;
+    return Bound{SteppedQuotient(-m, -dm, kind == 0 ? 1 : (e.divisor < 0 ? -e.divisor : e.divisor)), m, dm, kind};
+  };
+  Bound bounds[3] = {bound(edges[0]), bound(edges[1]), bound(edges[2])};
   for (int py = rowBegin; py < rowEnd; ++py) {
-    const i64 centreY = py * kSub + kHalf;
     i64 xs = colBegin, xe = colEnd;
     bool empty = false;
-    for (const Edge& e : edges) {
-      const i64 m = e.dx * centreY + e.base;
-      if (e.dy > 0) {
-        xe = std::min(xe, CeilDiv(m, e.divisor));
-      } else if (e.dy < 0) {
-        xs = std::max(xs, FloorDiv(m, e.divisor) + 1);
-      } else if (m <= 0) {
-        empty = true;
+    for (Bound& b : bounds) {
+      if (b.kind > 0) {
+        xe = std::min(xe, -b.quotient.q);
+      } else if (b.kind < 0) {
+        xs = std::max(xs, b.quotient.q + 1);
+      } else {
+        empty = empty || b.m <= 0;
       }
+      b.quotient.Next();
+      b.m += b.dm;
     }
     if (empty || xs >= xe) continue;
-    shade(pixels + static_cast<std::ptrdiff_t>(py) * stride, static_cast<int>(xs), static_cast<int>(xe), py);
+    std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(py) * stride;
+    shade(row, static_cast<int>(xs), static_cast<int>(xe), py);
   }
 }
 

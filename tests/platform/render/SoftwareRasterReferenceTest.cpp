@@ -183,6 +183,22 @@ void ReferenceCopy(std::vector<std::uint32_t>& target, int width, int top, int b
   }
 }
 
+/// Whether the pixel centre (px, py), in 1/256 pixel, is inside the triangle of snapped corners
+/// X, Y (any winding): every edge function positive, or zero on a top or left edge.
+bool CentreInside(const i64 (&X)[3], const i64 (&Y)[3], i64 px, i64 py) {
+  const i64 area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+  if (area == 0) return false;
+  const int order[3] = {0, area > 0 ? 1 : 2, area > 0 ? 2 : 1};
+  for (int k = 0; k < 3; ++k) {
+    const int i = order[k], j = order[(k + 1) % 3];
+    const i64 dx = X[j] - X[i], dy = Y[j] - Y[i];
+    const i64 e = dx * (py - Y[i]) - dy * (px - X[i]);
+    const bool topOrLeft = dy < 0 || (dy == 0 && dx > 0);
+    if (e < 0 || (e == 0 && !topOrLeft)) return false;
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Random cases.
 
@@ -322,6 +338,41 @@ TEST(SoftwareRasterReferenceTest, LinearCopiesMatchThePlainFormulaPixelForPixel)
                                 << dest.w << "x" << dest.h << " flip " << flip << ", image " << p.width << "x"
                                 << p.height;
     }
+  }
+}
+
+
+TEST(SoftwareRasterReferenceTest, TallTrianglesCoverExactlyTheCentresInsideInAnyBand) {
+  // Each row's bounds are stepped from the first row the raster draws, so tall triangles with
+  // steep and nearly flat edges, drawn whole and from bands that start at random rows, must
+  // still cover exactly the pixels whose centres the edge functions put inside.
+  const int width = 64, height = 3000;
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    Random r(seed);
+    SDL_Vertex v[3];
+    for (SDL_Vertex& corner : v) {
+      corner.position = {r.Real(-40, width + 40), r.Real(-40, height + 40)};
+      corner.color = {255, 255, 255, 255};
+      corner.tex_coord = {0, 0};
+    }
+    if (r.OneIn(3)) v[2].position.y = v[1].position.y + r.Real(-2, 2);  // a nearly flat edge
+    if (r.OneIn(3)) v[2].position.x = v[0].position.x + r.Real(-0.01, 0.01);  // a nearly upright one
+    i64 X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+      X[i] = std::llround(static_cast<double>(v[i].position.x) * 256);
+      Y[i] = std::llround(static_cast<double>(v[i].position.y) * 256);
+    }
+    const int top = r.OneIn(2) ? 0 : r.Int(0, height - 1);
+    const int bottom = r.OneIn(2) ? height : r.Int(top + 1, height);
+    std::vector<std::uint32_t> got(static_cast<std::size_t>(width * height), 0);
+    SoftwareRaster raster(got.data(), width, height, width, top, bottom);
+    raster.DrawTriangle(nullptr, v[0], v[1], v[2]);
+    for (int py = 0; py < height; ++py)
+      for (int px = 0; px < width; ++px) {
+        const bool want = py >= top && py < bottom && CentreInside(X, Y, i64{px} * 256 + 128, i64{py} * 256 + 128);
+        ASSERT_EQ(got[static_cast<std::size_t>(py * width + px)] != 0, want)
+            << "seed " << seed << ", pixel " << px << "," << py << ", rows " << top << ".." << bottom << Describe(v);
+      }
   }
 }
 
