@@ -7,8 +7,11 @@
 // is already in does nothing unless re-entry is asked for.
 //
 // In queued mode, while another firing is in progress, an any-state firing puts the machine in
-// `anyState` at once and its trigger waits its turn; the target is entered when the firing in
-// progress has completed.
+// `anyState` at once and its trigger waits its turn. When the turn comes and an earlier queued
+// trigger has meanwhile entered a state, the trigger does nothing if that state is its target
+// (unless re-entry is asked for) and otherwise passes through `anyState` again. So requests made
+// in a row (show, close, show, close while the first show's entry still waits) are taken in
+// order and the machine ends in the state last asked for.
 //
 // The game's enumerations reserve -1 for the pseudo-state and for "no trigger".
 //
@@ -62,7 +65,7 @@ class MyFsm : public StateMachine<TState, TTrigger> {
   void SetStateAsAny() { this->SetState(anyState); }
 
   /// Fires the any-state `trigger` synchronously: nothing when its target is the current state
-  /// and `canReEnter` is false; otherwise (in immediate mode when `Immediate`) through
+  /// (also when its turn comes, if it is queued) and `canReEnter` is false; otherwise (in immediate mode when `Immediate`) through
   /// `anyState` into the target, running its actions, then back to `defaultMode`. A trigger not
   /// registered with AddAnyTo throws StateMachineError and changes nothing.
   void FireAny(TTrigger trigger, bool Immediate = true, bool canReEnter = false) {
@@ -70,11 +73,11 @@ class MyFsm : public StateMachine<TState, TTrigger> {
     ModeRestorer restore{*this};
     if (Immediate) this->SetFiringMode(FiringMode::Immediate);
     SetStateAsAny();
-    StateMachineEx::TryFire<TState, TTrigger>(*this, trigger);
+    Base::Fire(trigger, AtTurn(trigger, canReEnter));
   }
 
   /// The same through the library's asynchronous firing; `defaultMode` is back as soon as the
-  /// firing has started. The task is the firing's (completed at once when nothing is done; failed
+  /// firing has started. The task is the firing's (completed at once, or at its turn, when nothing is done; failed
   /// with StateMachineError for a trigger not registered with AddAnyTo).
   Task<> FireAnyAsync(TTrigger trigger, bool Immediate = false, bool canReEnter = false) {
     try {
@@ -85,7 +88,7 @@ class MyFsm : public StateMachine<TState, TTrigger> {
     ModeRestorer restore{*this};
     if (Immediate) this->SetFiringMode(FiringMode::Immediate);
     SetStateAsAny();
-    return StateMachineEx::TryFireAsync<TState, TTrigger>(*this, trigger);
+    return Base::FireAsync(trigger, AtTurn(trigger, canReEnter));
   }
 
  private:
@@ -93,6 +96,19 @@ class MyFsm : public StateMachine<TState, TTrigger> {
     MyFsm& fsm;
     ~ModeRestorer() { fsm.SetFiringMode(fsm.defaultMode); }
   };
+
+  /// When a queued trigger's turn comes, the firing before it may have taken the machine out
+  /// of `anyState`: the trigger then does nothing if the machine is already in its target, and
+  /// otherwise passes through `anyState` again. So the library is never reached with a trigger
+  /// the current state does not permit.
+  typename Base::AtTurn AtTurn(TTrigger trigger, bool canReEnter) {
+    return [this, trigger, canReEnter] {
+      if (this->GetState() == anyState) return true;  // as the request left it
+      if (!ShouldFire(trigger, canReEnter)) return false;
+      SetStateAsAny();
+      return true;
+    };
+  }
 
   bool ShouldFire(TTrigger trigger, bool canReEnter) const {
     auto it = anyToSet.find(trigger);

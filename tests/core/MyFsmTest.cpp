@@ -109,6 +109,26 @@ TEST_F(MyFsmTest, QueuedAnyStateTriggerWaitsForTheFiringInProgress) {
   EXPECT_EQ(trace, (std::vector<std::string>{"enter Showed (queued)", "enter Closed (queued)"}));
 }
 
+// Regression: a second any-state trigger queued behind the first found the machine no longer in
+// the pseudo-state when its turn came (the first had left it), and failed with "trigger 'Show'
+// is not permitted in state 'Closed'"; a window opened and closed quickly ended in whichever
+// state the last trigger that got through left it. Found by opening and closing windows a
+// hundred times a second.
+TEST_F(MyFsmTest, AnyStateTriggersQueuedInARowAreTakenInOrderAndEndInTheStateLastAskedFor) {
+  delayFrames = 2;
+  std::vector<Task<>> asked;
+  asked.push_back(fsm.FireAnyAsync(WinTrigger::Show));
+  for (WinTrigger t : {WinTrigger::Close, WinTrigger::Show, WinTrigger::Close, WinTrigger::Close, WinTrigger::Show})
+    asked.push_back(fsm.FireAnyAsync(t));
+  fsm.FireAny(WinTrigger::Close, false);  // the synchronous form, queued as well
+  RunFrames(20);
+  for (std::size_t i = 0; i < asked.size(); ++i) EXPECT_TRUE(asked[i].IsCompletedSuccessfully()) << "request " << i;
+  EXPECT_EQ(fsm.GetState(), WinState::Closed);
+  EXPECT_EQ(trace, (std::vector<std::string>{"enter Showed (queued)", "enter Closed (queued)", "enter Showed (queued)",
+                                             "enter Closed (queued)", "enter Showed (queued)", "enter Closed (queued)"}))
+      << "the second Close in a row finds the machine closed and does nothing";
+}
+
 TEST_F(MyFsmTest, RegistrationsAreCheckedAndUnregisteredTriggersRefused) {
   EXPECT_THROW(fsm.AddAnyTo(WinState::Showed, WinTrigger::Close), std::invalid_argument);
   EXPECT_EQ(fsm.anyToSet.at(WinTrigger::Close), WinState::Closed) << "the first registration stays";
