@@ -16,6 +16,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/storage/DataDirectory.h"
 #include "platform/storage/KeyValueStore.h"
+#include "platform/system/Dialogs.h"
 #include "platform/system/Input.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -57,6 +58,7 @@ std::ostream& operator<<(std::ostream& out, const Record& r) {
 
 GameSession::GameSession() {
   assetRoot_ = SKEWERS_ASSET_DIR;
+  Dialogs::SetScriptedAnswer("");  // nobody answers a message box here: the rate prompt is dismissed
   DataDirectory::Set(dir.path() / "data");
   KeyValueStore::ResetDefault();
   // Without a window, this is the window's part of the input path: the frame's events to Input.
@@ -81,6 +83,7 @@ GameSession::~GameSession() {
   Resources::SetAssetRoot({});
   RandomHelper::SetSeed(std::nullopt);
   Screen::SetSize(Screen::kDefaultWidth, Screen::kDefaultHeight);
+  Dialogs::SetResponder({});
   if (sdlEvents_) SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
