@@ -39,6 +39,9 @@ struct CommandLine {
   /// Start this level (an index of the level tables) right after start-up; unset: wait for the
   /// game to start one.
   std::optional<std::int32_t> level;
+  /// Testers' switch: the level loader's isFaxing, so that the settings screen also opens the
+  /// level-jump panel.
+  bool levelJump = false;
   /// The seed of every random draw of the run; unset: one from the system, written to the log.
   std::optional<std::uint64_t> seed;
   /// Write frame `screenshotFrame` as a PNG to this file; empty for no screenshot.

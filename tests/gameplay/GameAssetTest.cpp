@@ -164,7 +164,7 @@ TEST_F(GameAssetTest, EveryLevelOfTheTablesBuildsWithSkewersAndStartRopes) {
   auto table = Resources::Load<TextAsset>("_Configs/ResLevelCfg");
   ASSERT_TRUE(table);
   const nlohmann::json rows = nlohmann::json::parse(table->text())["configs"];
-  ASSERT_GE(rows.size(), 11u) << "indices 0 to startRndLevel (10) can be reached";
+  ASSERT_GE(rows.size(), 30u) << "indices 0 to startRndLevel - 1 (29) can be reached";
   std::set<std::string> paths;
   for (const auto& row : rows) paths.insert("levels/" + row["path"].get<std::string>());
   for (const std::string& path : paths) {
