@@ -88,7 +88,8 @@ void Spoil(const std::filesystem::path& file, const BadCopy& c) {
     case Damage::WrongField: {
       nlohmann::json doc = nlohmann::json::parse(Bytes(file));
       const nlohmann::json::json_pointer at(c.pointer);
-      ASSERT_TRUE(doc.contains(at)) << c.file << " has no " << c.pointer;
+      // The field is replaced, or added to the object that holds it.
+      ASSERT_TRUE(doc.contains(at) || doc.contains(at.parent_pointer())) << c.file << " has no " << c.pointer;
       doc[at] = nlohmann::json::parse(c.value);
       Write(file, doc.dump(1));
       return;
@@ -104,8 +105,16 @@ const std::vector<BadCopy>& Cases() {
       {"LevelCutShort", "levels/Level1.json", D::CutShort, {"Template error in levels/Level1.json: not valid JSON"},
        O::NoLevel},
       {"LevelWrongField", "levels/Level1.json", D::WrongField,
-       {"Template error in levels/Level1.json: Level1/Scenery/Counter: SpriteRenderer.sortingOrder: expected Int32"},
-       O::NoLevel, "/children/0/children/0/components/0/fields/sortingOrder", R"("front")"},
+       {"Template error in levels/Level1.json: Level1: Level.foodJointIndex: expected Int32"}, O::NoLevel,
+       "/components/0/fields", R"({"foodJointIndex": "first"})"},
+      {"LevelWrongPosition", "levels/Level1.json", D::WrongField,
+       {"Template error in levels/Level1.json: Level1/Skewer (1): 'position' must be [x, y] or [x, y, z], found "
+        "string \"left\""},
+       O::NoLevel, "/children/1/transform/position", R"("left")"},
+      {"LevelPartWrongField", "scenery/Counter.json", D::WrongField,
+       {"Template error in scenery/Counter.json, placed by levels/Level1.json: Level1/Scenery/Counter: "
+        "SpriteRenderer.sortingOrder: expected Int32"},
+       O::NoLevel, "/children/0/components/0/fields/sortingOrder", R"("front")"},
 
       {"FoodMissing", "foods/0-肉丸.json", D::Missing, {"no food template for type 0 (foods/0-肉丸)"}, O::Unwinnable},
       {"FoodCutShort", "foods/0-肉丸.json", D::CutShort,
@@ -164,10 +173,13 @@ const std::vector<BadCopy>& Cases() {
       {"SceneCutShort", "scenes/Start.json", D::CutShort, {"Template error in scenes/Start.json: not valid JSON"},
        O::NoStart},
       {"SceneWrongField", "scenes/Start.json", D::WrongField,
-       {"Template error in scenes/Start.json:", "AudioMgr.clipArr"}, O::NoStart,
+       {"Template error in scenes/Start.json: AudioMgr: AudioMgr.clipArr: expected a list"}, O::NoStart,
        "/roots/0/components/0/fields/clipArr", "7"},
 
       {"CatalogMissing", "aa/catalog.json", D::Missing, {"Addressables: no usable catalog"}, O::Wins},
+      {"CatalogWrongField", "aa/catalog.json", D::WrongField,
+       {"catalog aa/catalog.json: entries[30]: needs an \"address\" and a \"path\" text; the entry is left out"},
+       O::Wins, "/entries/30/path", "7"},
       {"CatalogCutShort", "aa/catalog.json", D::CutShort, {"catalog aa/catalog.json: not valid JSON"}, O::Wins},
   };
   return cases;
