@@ -1,12 +1,14 @@
 // The game handled roughly, headless on the virtual clock: a thousand taps a second for a
 // minute, taps while a level loads, pause and resume and every window opened and closed a
-// hundred times a second, the start button pressed ten times in one frame. Taps are pointer
+// hundred times a second, the start button pressed ten times in one frame, and the window
+// resized during play (a real window on an X server of the test's own). Taps are pointer
 // events (mouse, and fingers with the mouse events SDL makes of them) through Input, the event
 // system and the windows. After each: no error, the saved record is the one in memory, at most
 // one level exists, and the level is still won by a careful player.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "gameplay/Food.h"
 #include "platform/render/Screen.h"
 #include "platform/scene/Engine.h"
+#include "support/Xvfb.h"
 #include "ui/UIMain.h"
 
 namespace skewers::testing {
@@ -188,6 +191,64 @@ TEST_F(AbuseTest, StartPressedTenTimesInOneFrameStartsOneLevel) {
   RunFor(4000);
   EXPECT_EQ(LevelObjects(), 1) << "each load replaces the one before";
   ExpectTheGameIsWhole("start pressed ten times in one frame");
+}
+
+// The same game in a real window, on an X server of the test's own; skipped, with the reason,
+// when none can start.
+class WindowedAbuseTest : public AbuseTest {
+ protected:
+  static constexpr int kWidth = 270, kHeight = 480;
+
+  void SetUp() override {
+    server_.emplace();
+    if (server_->display().empty()) GTEST_SKIP() << "no X server for a real window: " << server_->failure();
+    driver_.emplace(*server_);
+    // The X and GL libraries SDL loads for a real window keep a few allocations to the end of
+    // the program; they are not the game's to free (the other abuse tests check the game's).
+    leaks_.emplace();
+    WindowSettings real;
+    real.width = kWidth;
+    real.height = kHeight;
+    real.vsync = false;
+    if (!OpenWindow(real))
+      GTEST_SKIP() << "Xvfb runs on " << server_->display() << " but SDL cannot open a window on it";
+    AbuseTest::SetUp();
+  }
+  void TearDown() override { CloseWindow(); }  // while its X server still runs
+
+  /// Resizes the window as a window manager does when the player drags its edge, and runs
+  /// until the game has taken the new size (the X server answers in its own time). True when
+  /// it has.
+  bool Resize(int width, int height) {
+    SDL_SetWindowSize(SDL_RenderGetWindow(window->renderer()), width, height);
+    return RunUntil([&] { return Screen::width() == width && Screen::height() == height; }, 5000);
+  }
+
+ private:
+  std::optional<Xvfb> server_;
+  std::optional<ScopedRealWindowDriver> driver_;
+  std::optional<LeakCheckPause> leaks_;
+};
+
+TEST_F(WindowedAbuseTest, TheWindowResizedDuringPlayKeepsTheLevelPlayableAtEverySize) {
+  PressStart();
+  ASSERT_TRUE(RunUntilStarted());
+  RunFor(1500);
+  // Wider, narrower, landscape, a sliver, a single pixel and square, each taken while the
+  // player taps on, three times over.
+  struct Size {
+    int width, height;
+  };
+  const std::vector<Size> sizes = {{540, 960}, {200, 356}, {960, 540}, {1000, 40}, {1, 1}, {1000, 1000}, {320, 568}};
+  for (int round = 0; round < 3; ++round)
+    for (const Size& size : sizes) {
+      SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+      ASSERT_TRUE(Resize(size.width, size.height)) << "the game took the size: it has " << Screen::width() << "x"
+                                                   << Screen::height();
+      Mash(300, kPlayField, 100);
+    }
+  ASSERT_TRUE(Resize(kWidth, kHeight));
+  ExpectTheGameIsWhole("the window resized during play");
 }
 
 }  // namespace
