@@ -7,6 +7,8 @@
 // one level exists, and the level is still won by a careful player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <random>
@@ -44,20 +46,23 @@ class AbuseTest : public GameSession {
   /// Taps `perSecond` times a second for `ms` of game time at random points of `area`, every
   /// third tap by a finger. Returns the number of taps.
   int Mash(double ms, Area area, double perSecond = 1000) {
-    std::uniform_real_distribution<float> u(0, 1);
     const double start = NowMs(), end = start + ms;
     long long done = 0;
     while (NowMs() < end) {
       const auto due = static_cast<long long>((NowMs() - start) * perSecond / 1000) + 1;
-      for (; done < due; ++done) {
-        const Vector2 at{(area.x0 + (area.x1 - area.x0) * u(rng)) * static_cast<float>(Screen::width()),
-                         (area.y0 + (area.y1 - area.y0) * u(rng)) * static_cast<float>(Screen::height())};
-        if (done % 3 == 2) QueueTouchTap(at);
-        else QueueTap(at);
-      }
+      for (; done < due; ++done) QueueRandomTap(area);
       RunFrames(1);
     }
     return static_cast<int>(done);
+  }
+
+  /// A tap at a random point of `area`, taken next frame; every third one by a finger.
+  void QueueRandomTap(Area area) {
+    std::uniform_real_distribution<float> u(0, 1);
+    const Vector2 at{(area.x0 + (area.x1 - area.x0) * u(rng)) * static_cast<float>(Screen::width()),
+                     (area.y0 + (area.y1 - area.y0) * u(rng)) * static_cast<float>(Screen::height())};
+    if (tapsQueued_++ % 3 == 2) QueueTouchTap(at);
+    else QueueTap(at);
   }
 
   /// Calls `act(0)`, `act(1)`, ... `act(count - 1)`, `perSecond` calls a second of game time.
@@ -103,6 +108,9 @@ class AbuseTest : public GameSession {
   }
 
   std::mt19937 rng{20240601};
+
+ private:
+  long long tapsQueued_ = 0;
 };
 
 TEST_F(AbuseTest, AThousandTapsASecondForAMinuteAnywhereOnTheScreen) {
@@ -117,15 +125,22 @@ TEST_F(AbuseTest, AThousandTapsASecondForAMinuteAnywhereOnTheScreen) {
 TEST_F(AbuseTest, TapsWhileTheLevelLoadsDropNothingBeforeTheFirstFoodHangs) {
   PressStart();
   const double pressed = NowMs();
-  // From the press to a second after play begins: the 600 ms wait, the load, the scale-in, the
-  // 700 ms before the first food.
-  std::size_t thrownEarly = 0;
-  while (Heard(AllEvent::Start).empty() && NowMs() - pressed < 5000) {
-    Mash(17, kPlayField);
-    if (levels->curLevel && !HangingFood()) thrownEarly += levels->curLevel->ana_foodCount;
+  // From the press until the first food hangs: the 600 ms wait, the load, the scale-in, the
+  // 700 ms after the start before the first food. A throw is taken in the frame after the one
+  // that hung its food, so each frame's throws are checked against the frame before.
+  int thrownEarly = 0;
+  bool hung = false;
+  while (!hung && NowMs() - pressed < 5000) {
+    const int before = levels->curLevel ? levels->curLevel->ana_foodCount : 0;
+    for (int i = 0; i < 17; ++i) QueueRandomTap(kPlayField);  // a frame's worth, at a thousand a second
+    RunFrames(1);
+    const int after = levels->curLevel ? levels->curLevel->ana_foodCount : 0;
+    thrownEarly += std::max(0, after - before);
+    hung = HangingFood() != nullptr;
   }
+  ASSERT_TRUE(hung) << "a food hangs within 5 s of the press";
   ASSERT_EQ(Heard(AllEvent::Start).size(), 1u) << "one start for one press";
-  EXPECT_EQ(thrownEarly, 0u) << "no throw before a food hangs";
+  EXPECT_EQ(thrownEarly, 0) << "no throw before a food hangs";
   Mash(1500, kPlayField);
   EXPECT_EQ(Heard(AllEvent::Start).size(), 1u);
   EXPECT_GE(levels->curLevel->ana_foodCount, 1) << "once a food hangs, the taps drop it";
@@ -217,11 +232,17 @@ class WindowedAbuseTest : public AbuseTest {
   void TearDown() override { CloseWindow(); }  // while its X server still runs
 
   /// Resizes the window as a window manager does when the player drags its edge, and runs
-  /// until the game has taken the new size (the X server answers in its own time). True when
-  /// it has.
+  /// frames until the game has taken the new size. True when it has.
   bool Resize(int width, int height) {
     SDL_SetWindowSize(SDL_RenderGetWindow(window->renderer()), width, height);
-    return RunUntil([&] { return Screen::width() == width && Screen::height() == height; }, 5000);
+    // The X server answers in its own time, which on a loaded machine can be many frames: the
+    // limit is of wall time, and only keeps a broken server from hanging the run.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Screen::width() != width || Screen::height() != height) {
+      if (std::chrono::steady_clock::now() > giveUp) return false;
+      RunFrames(1);
+    }
+    return true;
   }
 
  private:
