@@ -4,10 +4,11 @@
 // Goal: median under 8 ms on two cores, leaving half a 60 Hz frame for the game.
 //
 // The baseline is the same frame drawn by SDL's own software renderer in one piece, measured
-// first in the same run. Each iteration is one frame, timed on its own, so the median and the
-// 99th percentile of frame times are reported (counters, and one line per benchmark with the
-// median's ratio to the baseline's); after the table, BenchRatio compares the CPU time of the
-// one-piece frames, raster against SDL.
+// first in the same run. Each iteration is one frame, timed on its own, so the best frame, the
+// median and the 99th percentile of frame times are reported (counters, and one line per
+// benchmark with the median's ratio to the baseline's; the best frame shows the work itself on a
+// machine whose other load stretches the median); after the table, BenchRatio compares the CPU
+// time of the one-piece frames, raster against SDL.
 //
 // Frames of few sprites show what the band threads cost: the same frames of 0 to 64 sprites
 // (and the 300) in one piece, always in two bands, and as the window decides (bands only for a
@@ -113,6 +114,7 @@ double RunScene(benchmark::State& state, int turnedEvery, int bands, bool sdl, i
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   const double median = Percentile(ms, 0.5), p99 = Percentile(ms, 0.99);
+  state.counters["best_ms"] = Percentile(ms, 0);
   state.counters["median_ms"] = median;
   state.counters["p99_ms"] = p99;
   state.counters["draw_calls"] = window->graphics().drawCalls();

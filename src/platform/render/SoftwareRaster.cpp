@@ -1,16 +1,19 @@
 // A triangle is drawn row by row. Its corners are snapped to 1/256 pixel, and each edge i→j is
 // the exact integer function E(P) = dx·(Py − Yi) − dy·(Px − Xi), positive inside once the corners
 // run the right way round. On a row, E is linear in x, so each edge that is not horizontal bounds
-// the row's covered pixels from one side, and that bound is one (floor or ceiling) division: the
-// span is then walked with fixed-point texture coordinates and colours stepped per pixel. Every
-// value of a row is computed from the triangle and the row alone, never carried over from the row
-// above, which is what makes a band's pixels independent of where the band starts.
+// the row's covered pixels from one side, and that bound is a (floor or ceiling) quotient, stepped
+// from row to row in whole numbers (quotient and remainder) from one division at the first row:
+// exactly the quotient a division of its own would give. The span is then walked with fixed-point
+// texture coordinates and colours stepped per pixel, from a start computed from the triangle and
+// the row alone. So no value depends on the row a walk started at, which is what makes a band's
+// pixels independent of where the band starts.
 #include "platform/render/SoftwareRaster.h"
 
 #include <SDL_assert.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -36,6 +39,11 @@ constexpr double kClipMargin = 16;
 constexpr int kTexelBits = 32;
 constexpr double kTexelOne = 4294967296.0;  // 2^32
 constexpr double kColorOne = 65536;
+/// Half a texel in the 32.32 fixed point of texture coordinates: linear sampling weighs the
+/// texels whose centres surround the sample point, so it works from the point moved back by it.
+constexpr i64 kHalfTexel = i64{1} << (kTexelBits - 1);
+/// Bits of a linear sample's weights, as GPUs filter 8-bit textures.
+constexpr int kWeightBits = 8;
 /// Fixed-point values at a span's start are kept within 2^52 and steps within 2^40 (256 texels
 /// a pixel, far past any sampling that means something), so that a span of up to 2^19 pixels
 /// cannot overflow.
@@ -48,11 +56,18 @@ i64 FloorDiv(i64 a, i64 b) {
 }
 i64 CeilDiv(i64 a, i64 b) { return -FloorDiv(-a, b); }
 
-/// `v` in fixed point with `one` for 1, within ±limit; 0 for a value that is not a number (a
-/// texture coordinate given as NaN).
-i64 Fixed(double v, double one, double limit) {
-  return std::isnan(v) ? 0 : std::llround(std::clamp(v * one, -limit, limit));
+/// std::llround (halves away from zero) for |x| <= 2^52, inline: a span's start takes two,
+/// and the library's is a call. Exact: truncating is exact there, and so is the fraction left
+/// over, x less the whole part.
+inline i64 Round(double x) {
+  const auto whole = static_cast<i64>(x);
+  const double rest = x - static_cast<double>(whole);
+  return whole + (rest >= 0.5) - (rest <= -0.5);
 }
+
+/// `v` in fixed point with `one` for 1, within ±limit (at most 2^52); 0 for a value that is
+/// not a number (a texture coordinate given as NaN).
+i64 Fixed(double v, double one, double limit) { return std::isnan(v) ? 0 : Round(std::clamp(v * one, -limit, limit)); }
 i64 ToFixed(double v, double one) { return Fixed(v, one, kStartLimit); }
 i64 ToStep(double v, double one) { return Fixed(v, one, kStepLimit); }
 i64 Snap(double pixels) { return std::llround(std::clamp(pixels, -kGuardPixels, kGuardPixels) * kSub); }
@@ -117,33 +132,6 @@ inline __m128i Modulate4(__m128i t, __m128i m16) {
 }
 #endif
 
-/// Blends `n` source pixels over dst[0..n), the i-th source pixel being the i-th call of
-/// `fetch()`, modulated by `m` unless `m` is opaque white. Groups of four opaque pixels are
-/// stored as they are and groups of four clear ones are skipped.
-template <class Fetch>
-inline void BlendSpan(std::uint32_t* dst, int n, std::uint32_t m, Fetch&& fetch) {
-  const bool white = m == 0xFFFFFFFFu;
-  int i = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i m16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(m)), zero);
-  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  for (; i + 4 <= n; i += 4) {
-    const std::uint32_t p0 = fetch(), p1 = fetch(), p2 = fetch(), p3 = fetch();
-    __m128i s = _mm_set_epi32(static_cast<int>(p3), static_cast<int>(p2), static_cast<int>(p1), static_cast<int>(p0));
-    if (!white) s = Modulate4(s, m16);
-    const __m128i a = _mm_and_si128(s, alpha);
-    auto* out = reinterpret_cast<__m128i*>(dst + i);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alpha)) == 0xFFFF) {
-      _mm_storeu_si128(out, s);
-    } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) != 0xFFFF) {
-      _mm_storeu_si128(out, Blend4(_mm_loadu_si128(out), s));
-    }
-  }
-#endif
-  for (; i < n; ++i) dst[i] = Blend(dst[i], white ? fetch() : Modulate(fetch(), m));
-}
-
 /// a·(256 − f) + b·f over 256 on each 8-bit channel, f from 0 to 256, two channels to a 32-bit
 /// word in 16-bit lanes (255·256 fits a lane), rounded down.
 inline std::uint32_t LerpChannels(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
@@ -153,71 +141,102 @@ inline std::uint32_t LerpChannels(std::uint32_t a, std::uint32_t b, std::uint32_
   return rb | ag;
 }
 
-/// Where one linear sample reads: the texels x and x + 1 of the rows r0 (upper) and r1 (lower),
-/// weighed fx of the right ones and fy of the lower ones (0 to 256 of 256). Both columns and
-/// both rows are always on the image; a sample on the image's last column or row reads the one
-/// before it with a weight of 256 for the last.
+/// Where one linear sample reads: the texels p[0] and p[1] and the two a row below them,
+/// weighed fx of the right ones and fy of the lower ones (0 to 256 of 256). All four are always
+/// on the image; a sample on the image's last column or row reads the one before it with a
+/// weight of 256 for the last.
 struct LinearTap {
-  const std::uint32_t* r0;
-  const std::uint32_t* r1;
-  std::int64_t x;
+  const std::uint32_t* p;
   std::uint32_t fx, fy;
 };
 
-/// The sample of a tap: down the columns first, then across, each rounded down.
-inline std::uint32_t TapSample(const LinearTap& t) {
-  return LerpChannels(LerpChannels(t.r0[t.x], t.r1[t.x], t.fy), LerpChannels(t.r0[t.x + 1], t.r1[t.x + 1], t.fy), t.fx);
+/// The sample of a tap whose image has `stride` texels a row: down the columns first, then
+/// across, each rounded down.
+inline std::uint32_t TapSample(const LinearTap& t, std::ptrdiff_t stride) {
+  const std::uint32_t* q = t.p + stride;
+  return LerpChannels(LerpChannels(t.p[0], q[0], t.fy), LerpChannels(t.p[1], q[1], t.fy), t.fx);
 }
 
 #if defined(__SSE2__)
-/// Two taps' samples at once, as TapSample computes them (the same rounding, so a pixel's colour
-/// does not depend on whether it was sampled in a group of four): the columns of each first,
-/// each tap's two texels side by side in 16-bit lanes, then across both taps in one register.
-inline __m128i TapSample2(const LinearTap& a, const LinearTap& b) {
-  // Weights spread over four 16-bit lanes by one multiply (w·0x0001000100010001 holds w four
-  // times), which costs less than shuffles.
-  constexpr std::uint64_t kFour = 0x0001000100010001ull;
-  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
-  auto column = [&](const LinearTap& t) {
-    const __m128i up = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t.r0 + t.x)), zero);
-    const __m128i down = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t.r1 + t.x)), zero);
-    const __m128i fy = _mm_set1_epi64x(static_cast<long long>(t.fy * kFour));
-    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(up, _mm_sub_epi16(full, fy)), _mm_mullo_epi16(down, fy)), 8);
+/// LerpChannels in 16-bit lanes, one channel a lane: (a·(256 − f) + b·f) >> 8 for f from 0 to
+/// 256, given f64 = 64·f in every lane it weighs. That is a + ⌊(b − a)·f / 256⌋ (a·256 is a
+/// whole multiple of 256), and _mm_mulhi_epi16 gives ⌊x·y / 65536⌋ exactly: with x = 4·(b − a)
+/// (within ±1020) and y = 64·f (at most 16384) both fit a signed lane and x·y / 65536 is
+/// (b − a)·f / 256. One multiply where the sum a·(256 − f) + b·f takes two.
+inline __m128i Lerp16(__m128i a, __m128i b, __m128i f64) {
+  return _mm_add_epi16(a, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(b, a), 2), f64));
+}
+
+/// Four linear samples at once, as TapSample computes them (the same rounding, so a pixel's
+/// colour does not depend on whether it was sampled in a group of four). Sample k reads the
+/// texels p[k][0] and p[k][1] and the two `stride` texels below them, each pair one 64-bit
+/// load, weighed by `w`: the four fx in its 16-bit lanes 0-3, the four fy in lanes 4-7 (0 to
+/// 256). The columns of each sample first, its two texels side by side in one register, then
+/// across two samples in one register.
+inline __m128i Sample4(const std::uint32_t* const (&p)[4], std::ptrdiff_t stride, __m128i w) {
+  const __m128i zero = _mm_setzero_si128();
+  // Each weight, times 64 for Lerp16, doubled into a 32-bit lane; one shuffle then spreads it
+  // over the lanes it weighs.
+  w = _mm_slli_epi16(w, 6);
+  const __m128i wx = _mm_unpacklo_epi16(w, w), wy = _mm_unpackhi_epi16(w, w);
+  auto column = [&](const std::uint32_t* q, __m128i fy) {  // [left column, right column]
+    const __m128i up = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)), zero);
+    const __m128i down = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + stride)), zero);
+    return Lerp16(up, down, fy);
   };
-  const __m128i ca = column(a), cb = column(b);  // [left, right] of each
-  const __m128i left = _mm_unpacklo_epi64(ca, cb), right = _mm_unpackhi_epi64(ca, cb);
-  const __m128i fx = _mm_set_epi64x(static_cast<long long>(b.fx * kFour), static_cast<long long>(a.fx * kFour));
-  return _mm_srli_epi16(
-      _mm_add_epi16(_mm_mullo_epi16(left, _mm_sub_epi16(full, fx)), _mm_mullo_epi16(right, fx)), 8);
+  const __m128i c0 = column(p[0], _mm_shuffle_epi32(wy, 0x00)), c1 = column(p[1], _mm_shuffle_epi32(wy, 0x55));
+  const __m128i c2 = column(p[2], _mm_shuffle_epi32(wy, 0xAA)), c3 = column(p[3], _mm_shuffle_epi32(wy, 0xFF));
+  const __m128i s01 = Lerp16(_mm_unpacklo_epi64(c0, c1), _mm_unpackhi_epi64(c0, c1), _mm_shuffle_epi32(wx, 0x50));
+  const __m128i s23 = Lerp16(_mm_unpacklo_epi64(c2, c3), _mm_unpackhi_epi64(c2, c3), _mm_shuffle_epi32(wx, 0xFA));
+  return _mm_packus_epi16(s01, s23);
+}
+
+/// Four sampled pixels `s` (0xAARRGGBB each) modulated by the colour `m16` (in 16-bit lanes; not
+/// when `white`) and blended over out[0..4). A group whose four alphas are 255 is stored as it
+/// is and one whose four are 0 leaves the target as it was: Blend would give the same.
+inline void Put4(std::uint32_t* out, __m128i s, bool white, __m128i m16) {
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  if (!white) s = Modulate4(s, m16);
+  const __m128i a = _mm_and_si128(s, alpha);
+  auto* o = reinterpret_cast<__m128i*>(out);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alpha)) == 0xFFFF) {
+    _mm_storeu_si128(o, s);
+  } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) != 0xFFFF) {
+    _mm_storeu_si128(o, Blend4(_mm_loadu_si128(o), s));
+  }
+}
+
+/// Put4 for the first n (1 to 3) of the four pixels.
+inline void PutPart(std::uint32_t* out, int n, __m128i s, bool white, __m128i m16) {
+  alignas(16) std::uint32_t part[4] = {};
+  for (int k = 0; k < n; ++k) part[k] = out[k];
+  Put4(part, s, white, m16);
+  for (int k = 0; k < n; ++k) out[k] = part[k];
+}
+
+/// The colour `m` in 16-bit lanes (B, G, R, A, twice), as Modulate4 takes it.
+inline __m128i Color16(std::uint32_t m) {
+  return _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(m)), _mm_setzero_si128());
 }
 #endif
 
-/// BlendSpan for `n` linear samples, the i-th read where the i-th call of `next()` says.
-template <class Next>
-inline void BlendLinearSpan(std::uint32_t* dst, int n, std::uint32_t m, Next&& next) {
+/// Blends `n` source pixels over dst[0..n), the i-th source pixel being the i-th call of
+/// `fetch()`, modulated by `m` unless `m` is opaque white. Groups of four opaque pixels are
+/// stored as they are and groups of four clear ones are skipped.
+template <class Fetch>
+inline void BlendSpan(std::uint32_t* dst, int n, std::uint32_t m, Fetch&& fetch) {
   const bool white = m == 0xFFFFFFFFu;
   int i = 0;
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i m16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(m)), zero);
-  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i m16 = Color16(m);
   for (; i + 4 <= n; i += 4) {
-    const LinearTap t0 = next(), t1 = next(), t2 = next(), t3 = next();
-    __m128i s = _mm_packus_epi16(TapSample2(t0, t1), TapSample2(t2, t3));
-    if (!white) s = Modulate4(s, m16);
-    const __m128i a = _mm_and_si128(s, alpha);
-    auto* out = reinterpret_cast<__m128i*>(dst + i);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alpha)) == 0xFFFF) {
-      _mm_storeu_si128(out, s);
-    } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) != 0xFFFF) {
-      _mm_storeu_si128(out, Blend4(_mm_loadu_si128(out), s));
-    }
+    const std::uint32_t p0 = fetch(), p1 = fetch(), p2 = fetch(), p3 = fetch();
+    Put4(dst + i,
+         _mm_set_epi32(static_cast<int>(p3), static_cast<int>(p2), static_cast<int>(p1), static_cast<int>(p0)), white,
+         m16);
   }
 #endif
-  for (; i < n; ++i) {
-    const std::uint32_t t = TapSample(next());
-    dst[i] = Blend(dst[i], white ? t : Modulate(t, m));
-  }
+  for (; i < n; ++i) dst[i] = Blend(dst[i], white ? fetch() : Modulate(fetch(), m));
 }
 
 /// An attribute that varies linearly over a triangle: value = c + gx·x + gy·y (pixels).
@@ -231,27 +250,60 @@ struct Edge {
   i64 dx, dy, base, divisor;
 };
 
+/// ⌊a / b⌋ for b > 0 along a row walk where a grows by the same `step` each row, without a
+/// division per row: a is kept as q·b + r with 0 ≤ r < b, the step likewise as qs·b + rs, so
+/// the next row's is q + qs and r + rs less one b (and one more q) when r + rs reaches b. Whole
+/// numbers all the way, so each row's q is exactly the division's, wherever the walk started.
+struct SteppedQuotient {
+  i64 q, r, qs, rs, b;
+  SteppedQuotient(i64 a, i64 step, i64 divisor)
+      : q(FloorDiv(a, divisor)), r(a - q * divisor), qs(FloorDiv(step, divisor)), rs(step - qs * divisor), b(divisor) {}
+  void Next() {
+    q += qs;
+    r += rs;
+    const bool carry = r >= b;
+    q += carry;
+    r -= carry ? b : 0;
+  }
+};
+
 /// Walks the rows of a snapped triangle within [rowBegin, rowEnd) × [colBegin, colEnd) and calls
 /// shade(row, firstPixel, endPixel, rowIndex) for every non-empty span.
 template <class Shade>
 void Walk(const Edge (&edges)[3], int rowBegin, int rowEnd, int colBegin, int colEnd, std::uint32_t* pixels, int stride,
           Shade&& shade) {
+  // An edge's bound on a row is ⌈m / d⌉ (right edges, d > 0) or ⌊m / d⌋ + 1 (left edges, d < 0)
+  // for m = dx·centreY + base, which grows by dx·kSub a row: both are ⌊−m / |d|⌋ (the first
+  // negated), stepped exactly from the first row by SteppedQuotient. A horizontal edge keeps m.
+  const i64 firstY = i64{rowBegin} * kSub + kHalf;
+  struct Bound {
+    SteppedQuotient quotient;
+    i64 m, dm;
+    int kind;  // 1: right (bounds the end), -1: left (bounds the start), 0: horizontal
+  };
+  auto bound = [&](const Edge& e) {
+    const i64 m = e.dx * firstY + e.base, dm = e.dx * kSub;
+    const int kind = e.dy > 0 ? 1 : e.dy < 0 ? -1 : 0;
+    return Bound{SteppedQuotient(-m, -dm, kind == 0 ? 1 : (e.divisor < 0 ? -e.divisor : e.divisor)), m, dm, kind};
+  };
+  Bound bounds[3] = {bound(edges[0]), bound(edges[1]), bound(edges[2])};
   for (int py = rowBegin; py < rowEnd; ++py) {
-    const i64 centreY = py * kSub + kHalf;
     i64 xs = colBegin, xe = colEnd;
     bool empty = false;
-    for (const Edge& e : edges) {
-      const i64 m = e.dx * centreY + e.base;
-      if (e.dy > 0) {
-        xe = std::min(xe, CeilDiv(m, e.divisor));
-      } else if (e.dy < 0) {
-        xs = std::max(xs, FloorDiv(m, e.divisor) + 1);
-      } else if (m <= 0) {
-        empty = true;
+    for (Bound& b : bounds) {
+      if (b.kind > 0) {
+        xe = std::min(xe, -b.quotient.q);
+      } else if (b.kind < 0) {
+        xs = std::max(xs, b.quotient.q + 1);
+      } else {
+        empty = empty || b.m <= 0;
       }
+      b.quotient.Next();
+      b.m += b.dm;
     }
     if (empty || xs >= xe) continue;
-    shade(pixels + static_cast<std::ptrdiff_t>(py) * stride, static_cast<int>(xs), static_cast<int>(xe), py);
+    std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(py) * stride;
+    shade(row, static_cast<int>(xs), static_cast<int>(xe), py);
   }
 }
 
@@ -262,41 +314,168 @@ inline std::uint32_t Texel(const RasterImage& image, i64 u, i64 v) {
   return image.pixels[y * image.stride + x];
 }
 
-/// Half a texel in the 32.32 fixed point of texture coordinates: linear sampling weighs the
-/// texels whose centres surround the sample point, so it works from the point moved back by it.
-constexpr i64 kHalfTexel = i64{1} << (kTexelBits - 1);
-/// Bits of a linear sample's weights, as GPUs filter 8-bit textures.
-constexpr int kWeightBits = 8;
-
 /// The column (or row) a linear sample starts at, and the weight of the next one, for the
 /// fixed-point texel coordinate `t` (the pixel centre's) on an axis of `texels` (at least 2):
 /// clamped to the edge as a texture clamps, the last texel read as the one before weighed 256.
 inline void LinearAxis(i64 t, int texels, i64& at, std::uint32_t& weight) {
-  const i64 s = std::clamp<i64>(t - kHalfTexel, 0, static_cast<i64>(texels - 1) << kTexelBits);
-  at = s >> kTexelBits;
-  weight = static_cast<std::uint32_t>((s >> (kTexelBits - kWeightBits)) & 255);
-  if (at == texels - 1) {
-    at = texels - 2;
-    weight = 256;
-  }
+  const i64 last = static_cast<i64>(texels - 1) << kTexelBits;
+  const i64 s = std::clamp<i64>(t - kHalfTexel, 0, last);
+  // On the last texel's centre (the only point of it that is not past it, where the weight
+  // is 0): the texel before it, weighed 256. Without a branch, as points near an edge come
+  // and go along a span.
+  const bool onLast = s == last;
+  at = (s >> kTexelBits) - onLast;
+  weight = static_cast<std::uint32_t>((s >> (kTexelBits - kWeightBits)) & 255) + (std::uint32_t{onLast} << kWeightBits);
 }
 
 /// The linear sample's tap at fixed-point texel coordinates (u, v) of an image at least two
 /// texels each way.
 inline LinearTap LinearTapAt(const RasterImage& im, i64 u, i64 v) {
   LinearTap t;
-  i64 y;
-  LinearAxis(u, im.width, t.x, t.fx);
+  i64 x, y;
+  LinearAxis(u, im.width, x, t.fx);
   LinearAxis(v, im.height, y, t.fy);
-  t.r0 = im.pixels + y * im.stride;
-  t.r1 = t.r0 + im.stride;
+  t.p = im.pixels + y * im.stride + x;
   return t;
+}
+
+/// Blends the `n` linear samples of a span over dst[0..n): the pixel centres' texel
+/// coordinates (32.32) start at (u, v) and step (du, dv) a pixel, on an image at least two
+/// texels each way. The same pixels as LinearTapAt gives one at a time — the hot loop of a
+/// turned sprite. Coordinates are linear along the span, so a group of four whose first and
+/// last points need no clamping (moved back by half a texel, each within [0, last texel)) has
+/// none that does: its texels are read straight from the points, whose top 32 bits are the
+/// texel.
+inline void BlendLinearTriangleSpan(std::uint32_t* dst, int n, std::uint32_t m, const RasterImage& im, i64 u, i64 v,
+                                    i64 du, i64 dv) {
+  const std::ptrdiff_t stride = im.stride;
+  auto next = [&] {
+    const LinearTap t = LinearTapAt(im, u, v);
+    u += du;
+    v += dv;
+    return t;
+  };
+#if defined(__SSE2__)
+  const bool white = m == 0xFFFFFFFFu;
+  const __m128i m16 = Color16(m);
+  // Below zero wraps to far above, so one unsigned comparison tests both ends.
+  const auto lastU = static_cast<std::uint64_t>(im.width - 1) << kTexelBits;
+  const auto lastV = static_cast<std::uint64_t>(im.height - 1) << kTexelBits;
+  auto straight = [&](i64 su, i64 sv) {
+    return static_cast<std::uint64_t>(su) < lastU && static_cast<std::uint64_t>(sv) < lastV;
+  };
+  // The weights of a straight group come from the points' fractions stepped four at a time in
+  // 32-bit lanes alongside: a weight is the top 8 bits of its point's fraction (bits 0-31), and
+  // the low 32 bits of a sum are the sum of the low 32 bits, carries out of them dropped.
+  auto fraction = [](i64 s) { return static_cast<int>(static_cast<std::uint32_t>(s)); };
+  const i64 su0 = u - kHalfTexel, sv0 = v - kHalfTexel;
+  const __m128i stepU = _mm_set1_epi32(fraction(4 * du)), stepV = _mm_set1_epi32(fraction(4 * dv));
+  const __m128i fu0 = _mm_setr_epi32(fraction(su0), fraction(su0 + du), fraction(su0 + 2 * du), fraction(su0 + 3 * du));
+  const __m128i fv0 = _mm_setr_epi32(fraction(sv0), fraction(sv0 + dv), fraction(sv0 + 2 * dv), fraction(sv0 + 3 * dv));
+  __m128i fu = fu0, fv = fv0;
+  // Four points from (u, v) on, with the weights of `fu` and `fv`, when none needs clamping.
+  auto Sample4Straight = [&](__m128i wu, __m128i wv) {
+    i64 su = u - kHalfTexel, sv = v - kHalfTexel;
+    std::uint32_t const* p[4];
+    for (const std::uint32_t*& q : p) {
+      q = im.pixels + (sv >> kTexelBits) * stride + (su >> kTexelBits);
+      su += du;
+      sv += dv;
+    }
+    u += 4 * du;
+    v += 4 * dv;
+    return Sample4(p, stride, _mm_packs_epi32(_mm_srli_epi32(wu, 32 - kWeightBits), _mm_srli_epi32(wv, 32 - kWeightBits)));
+  };
+  auto straightFour = [&] {
+    const i64 su = u - kHalfTexel, sv = v - kHalfTexel;
+    return straight(su, sv) && straight(su + 3 * du, sv + 3 * dv);
+  };
+  // A group of `count` points (1 to 4) each clamped; lanes past `count` repeat the first.
+  auto Sample4Clamped = [&](int count) {
+    const std::uint32_t* p[4];
+    std::uint64_t wx = 0, wy = 0;
+    for (int k = 0; k < count; ++k) {
+      const LinearTap t = next();
+      p[k] = t.p;
+      wx |= std::uint64_t{t.fx} << (16 * k);
+      wy |= std::uint64_t{t.fy} << (16 * k);
+    }
+    for (int k = count; k < 4; ++k) {
+      p[k] = p[0];
+      wx |= (wx & 0xFFFF) << (16 * k);
+      wy |= (wy & 0xFFFF) << (16 * k);
+    }
+    return Sample4(p, stride, _mm_set_epi64x(static_cast<long long>(wy), static_cast<long long>(wx)));
+  };
+  if (n < 4) {  // the tip of a triangle
+    PutPart(dst, n, Sample4Clamped(n), white, m16);
+    return;
+  }
+  // The span's last four pixels as they were, and where they sample, for its end below.
+  const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + n - 4));
+  const i64 lastFourU = u + (n - 4) * du, lastFourV = v + (n - 4) * dv;
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = straightFour() ? Sample4Straight(fu, fv) : Sample4Clamped(4);
+    fu = _mm_add_epi32(fu, stepU);
+    fv = _mm_add_epi32(fv, stepV);
+    Put4(dst + i, s, white, m16);
+  }
+  // The last n % 4 pixels, without a branch on how many there are (which a span's end would
+  // mispredict): the span's last four are sampled and blended over what they were before the
+  // span. Those of the four that a group above drew get the very value it gave them, as they
+  // are the same samples blended over the same colours, and no pixel outside the span is
+  // touched.
+  u = lastFourU;
+  v = lastFourV;
+  __m128i s = straightFour() ? Sample4Straight(_mm_add_epi32(fu0, _mm_set1_epi32(fraction((n - 4) * du))),
+                                               _mm_add_epi32(fv0, _mm_set1_epi32(fraction((n - 4) * dv))))
+                             : Sample4Clamped(4);
+  if (!white) s = Modulate4(s, m16);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + n - 4), Blend4(before, s));
+#else
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t t = TapSample(next(), stride);
+    dst[i] = Blend(dst[i], m == 0xFFFFFFFFu ? t : Modulate(t, m));
+  }
+#endif
+}
+
+/// Blends the `n` linear samples of one row of a copy over dst[0..n): sample k reads the texels
+/// r0[x[k]] and r0[x[k] + 1] and the two `stride` texels below them, weighed fx[k] across and
+/// fy down. `x` and `fx` hold n entries rounded up to a multiple of four. As
+/// BlendLinearTriangleSpan, the last n % 4 pixels come from the row's last four blended over
+/// what they were.
+inline void BlendLinearRow(std::uint32_t* dst, int n, std::uint32_t m, const std::uint32_t* r0, std::ptrdiff_t stride,
+                           const int* x, const std::uint16_t* fx, std::uint32_t fy) {
+#if defined(__SSE2__)
+  const bool white = m == 0xFFFFFFFFu;
+  const __m128i m16 = Color16(m), wy = _mm_set1_epi16(static_cast<short>(fy));
+  auto group = [&](int k) {
+    const std::uint32_t* const p[4] = {r0 + x[k], r0 + x[k + 1], r0 + x[k + 2], r0 + x[k + 3]};
+    return Sample4(p, stride, _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(fx + k)), wy));
+  };
+  if (n < 4) {
+    PutPart(dst, n, group(0), white, m16);
+    return;
+  }
+  const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + n - 4));
+  for (int i = 0; i + 4 <= n; i += 4) Put4(dst + i, group(i), white, m16);
+  __m128i s = group(n - 4);
+  if (!white) s = Modulate4(s, m16);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + n - 4), Blend4(before, s));
+#else
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t t = TapSample({r0 + x[i], fx[i], fy}, stride);
+    dst[i] = Blend(dst[i], m == 0xFFFFFFFFu ? t : Modulate(t, m));
+  }
+#endif
 }
 
 /// The linear sample of any image at (u, v): an image one texel wide or high is sampled along
 /// its other axis only.
 inline std::uint32_t LinearTexel(const RasterImage& im, i64 u, i64 v) {
-  if (im.width >= 2 && im.height >= 2) return TapSample(LinearTapAt(im, u, v));
+  if (im.width >= 2 && im.height >= 2) return TapSample(LinearTapAt(im, u, v), im.stride);
   const std::uint32_t* p = im.pixels;
   if (im.width < 2 && im.height < 2) return p[0];
   i64 at;
@@ -550,52 +729,7 @@ void SoftwareRaster::DrawInside(const RasterImage* image, const SDL_Vertex& a, c
     const i64 n = xe - xs - 1, uEnd = u + du * n, vEnd = vv + dv * n;
     if (im.linear) {
       if (im.width >= 2 && im.height >= 2) {
-        // Away from the image's edges no sample needs clamping: the span is cut into the pixels
-        // near its ends, which clamp, and the run between, whose samples read their four texels
-        // straight (su and sv within [0, last texel)). Each coordinate is linear along the
-        // span, so the run is the pixels where both lie within their ranges.
-        const i64 count = xe - xs;
-        auto within = [](i64 s0, i64 ds, i64 limit, i64& first, i64& end) {
-          // pixels i in [first, end) with 0 <= s0 + i·ds < limit
-          if (ds == 0) {
-            if (s0 < 0 || s0 >= limit) end = first;
-            return;
-          }
-          i64 lo, hi;  // i in [lo, hi)
-          if (ds > 0) {
-            lo = CeilDiv(-s0, ds);
-            hi = CeilDiv(limit - s0, ds);
-          } else {
-            lo = FloorDiv(s0 - limit, -ds) + 1;
-            hi = FloorDiv(s0, -ds) + 1;
-          }
-          first = std::max(first, lo);
-          end = std::min(end, hi);
-        };
-        i64 first = 0, end = count;
-        within(u - kHalfTexel, du, static_cast<i64>(im.width - 1) << kTexelBits, first, end);
-        within(vv - kHalfTexel, dv, static_cast<i64>(im.height - 1) << kTexelBits, first, end);
-        if (first >= end) first = end = count;
-        auto clamped = [&] {
-          const LinearTap t = LinearTapAt(im, u, vv);
-          u += du;
-          vv += dv;
-          return t;
-        };
-        BlendLinearSpan(row + xs, static_cast<int>(first), color, clamped);
-        i64 su = u - kHalfTexel, sv = vv - kHalfTexel;
-        BlendLinearSpan(row + xs + first, static_cast<int>(end - first), color, [&] {
-          const std::uint32_t* r0 = im.pixels + (sv >> kTexelBits) * im.stride;
-          const LinearTap t{r0, r0 + im.stride, su >> kTexelBits,
-                            static_cast<std::uint32_t>((su >> (kTexelBits - kWeightBits)) & 255),
-                            static_cast<std::uint32_t>((sv >> (kTexelBits - kWeightBits)) & 255)};
-          su += du;
-          sv += dv;
-          return t;
-        });
-        u += du * (end - first);
-        vv += dv * (end - first);
-        BlendLinearSpan(row + xs + end, static_cast<int>(count - end), color, clamped);
+        BlendLinearTriangleSpan(row + xs, xe - xs, color, im, u, vv, du, dv);
       } else {
         BlendSpan(row + xs, xe - xs, color, [&] {
           const std::uint32_t t = LinearTexel(im, u, vv);
@@ -715,36 +849,38 @@ void SoftwareRaster::DrawCopy(const RasterImage& image, const SDL_Rect& source, 
     }
     return;
   }
-  taps_.resize(static_cast<std::size_t>(n));
+  // Every row takes the same columns: worked out once, padded by repeating the last.
+  const auto padded = static_cast<std::size_t>((n + 3) & ~3);
+  columns_.resize(padded);
+  columnWeights_.resize(padded);
   bool whole = true;
-  for (int x = xs; x < xe; ++x) {
-    ColumnTap& t = taps_[static_cast<std::size_t>(x - xs)];
+  for (std::size_t k = 0; k < padded; ++k) {
+    const int x = xs + std::min(static_cast<int>(k), n - 1);
     i64 at;
-    LinearAxis(texelPoint(x + 0.5, left, width, sw, flipX), sw, at, t.f);
-    t.x = sx0 + static_cast<int>(at);
-    whole = whole && (t.f == 0 || t.f == 256);
+    std::uint32_t f;
+    LinearAxis(texelPoint(x + 0.5, left, width, sw, flipX), sw, at, f);
+    columns_[k] = sx0 + static_cast<int>(at);
+    columnWeights_[k] = static_cast<std::uint16_t>(f);
+    whole = whole && (f == 0 || f == 256);
   }
-  const ColumnTap* taps = taps_.data();
+  const int* cols = columns_.data();
+  const std::uint16_t* weights = columnWeights_.data();
   for (int y = ys; y < ye; ++y) {
     i64 at;
     std::uint32_t fy;
     LinearAxis(texelPoint(y + 0.5, top, height, sh, flipY), sh, at, fy);
     const std::uint32_t* r0 = image.pixels + static_cast<std::ptrdiff_t>(sy0 + at) * image.stride;
-    const std::uint32_t* r1 = r0 + image.stride;
     std::uint32_t* row = pixels_ + static_cast<std::ptrdiff_t>(y) * stride_ + xs;
-    const ColumnTap* tap = taps;
     if (whole && (fy == 0 || fy == 256)) {
       // Every sample on a texel centre: no filtering to do.
-      const std::uint32_t* src = fy ? r1 : r0;
+      const std::uint32_t* src = fy ? r0 + image.stride : r0;
+      int k = 0;
       BlendSpan(row, n, m, [&] {
-        const ColumnTap& t = *tap++;
-        return src[t.x + (t.f ? 1 : 0)];
+        const int t = k++;
+        return src[cols[t] + (weights[t] ? 1 : 0)];
       });
     } else {
-      BlendLinearSpan(row, n, m, [&] {
-        const ColumnTap& t = *tap++;
-        return LinearTap{r0, r1, t.x, t.f, fy};
-      });
+      BlendLinearRow(row, n, m, r0, image.stride, cols, weights, fy);
     }
   }
 }

@@ -9,8 +9,9 @@
 // belongs to it only when that edge is a top edge (horizontal, the inside below it) or a left edge
 // (the inside to its right), so two triangles that share an edge cover each pixel along it exactly
 // once. Corners are snapped to 1/256 pixel and the edge functions are evaluated exactly in 64-bit
-// integers; each row's span of covered pixels comes from one division per edge, so no pixel outside
-// the triangle is visited. A copy covers the same pixels as the two triangles of its rectangle.
+// integers; each row's span of covered pixels comes from an exact quotient per edge (stepped from
+// row to row), so no pixel outside the triangle is visited. A copy covers the same pixels as the
+// two triangles of its rectangle.
 //
 // Colour and blending, as SDL's SDL_BLENDMODE_BLEND on straight alpha: the texel (or white, for a
 // plain triangle) is multiplied by the vertex colour (interpolated across the triangle when the
@@ -96,13 +97,11 @@ class SoftwareRaster {
   std::uint32_t* pixels_;
   int width_, height_, stride_;
   int clipTop_, clipBottom_;
-  /// A linear copy's texel column and the weight of the next one (0..256) for a pixel column.
-  struct ColumnTap {
-    int x;
-    std::uint32_t f;
-  };
-  std::vector<int> columns_;  // a copy's texel column for each pixel column it covers
-  std::vector<ColumnTap> taps_;
+  /// A copy's texel column for each pixel column it covers (linear: the first of the two it
+  /// weighs), and for a linear copy the weight of the next one (0..256); both padded to a
+  /// whole number of groups of four.
+  std::vector<int> columns_;
+  std::vector<std::uint16_t> columnWeights_;
 };
 
 }  // namespace skewers
