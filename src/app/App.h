@@ -36,6 +36,11 @@ std::filesystem::path LogFileOf(const CommandLine& options);
 /// Asks a running RunGame to stop after the current frame. Safe from a signal handler.
 void RequestQuit();
 
+class AutoPlayer;
+/// Writes the autoplay run's summary line (plays, wins, levels won at the first attempt) as a
+/// notice; nothing when it played no level.
+void ReportAutoplay(const AutoPlayer& player);
+
 /// True when a display server is named (DISPLAY or WAYLAND_DISPLAY is set and not empty).
 bool HasDisplay();
 

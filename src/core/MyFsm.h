@@ -8,7 +8,9 @@
 //
 // In queued mode, while another firing is in progress, an any-state firing puts the machine in
 // `anyState` at once and its trigger waits its turn; the target is entered when the firing in
-// progress has completed.
+// progress has completed. While such a trigger waits, firing it again does nothing: the target
+// it waits for counts as the state the machine is in (two closers of one window in one frame close
+// it once, where the second trigger would otherwise be refused in the state the first entered).
 //
 // The game's enumerations reserve -1 for the pseudo-state and for "no trigger".
 //
@@ -70,6 +72,7 @@ class MyFsm : public StateMachine<TState, TTrigger> {
     ModeRestorer restore{*this};
     if (Immediate) this->SetFiringMode(FiringMode::Immediate);
     SetStateAsAny();
+    waitingFor_ = anyToSet.at(trigger);
     StateMachineEx::TryFire<TState, TTrigger>(*this, trigger);
   }
 
@@ -85,6 +88,7 @@ class MyFsm : public StateMachine<TState, TTrigger> {
     ModeRestorer restore{*this};
     if (Immediate) this->SetFiringMode(FiringMode::Immediate);
     SetStateAsAny();
+    waitingFor_ = anyToSet.at(trigger);
     return StateMachineEx::TryFireAsync<TState, TTrigger>(*this, trigger);
   }
 
@@ -98,8 +102,13 @@ class MyFsm : public StateMachine<TState, TTrigger> {
     auto it = anyToSet.find(trigger);
     if (it == anyToSet.end())
       throw StateMachineError("MyFsm: trigger '" + StateMachineName(trigger) + "' is not an any-state trigger");
-    return canReEnter || !(it->second == this->GetState());
+    // In `anyState` an any-state trigger waits to be processed: its target is where the machine goes.
+    const TState now = this->GetState() == anyState ? waitingFor_ : this->GetState();
+    return canReEnter || !(it->second == now);
   }
+
+  /// The target of the last any-state firing; read only while the machine is in `anyState`.
+  TState waitingFor_ = anyState;
 };
 
 }  // namespace skewers

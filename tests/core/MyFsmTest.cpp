@@ -109,6 +109,30 @@ TEST_F(MyFsmTest, QueuedAnyStateTriggerWaitsForTheFiringInProgress) {
   EXPECT_EQ(trace, (std::vector<std::string>{"enter Showed (queued)", "enter Closed (queued)"}));
 }
 
+// Two closers of a window in one frame while its show is still running (the win screen's next
+// button closes it, and the level start it fires closes it again): the window closes once, and
+// the second close is not refused in the state the first one entered.
+TEST_F(MyFsmTest, SameTriggerQueuedTwiceEntersItsTargetOnce) {
+  delayFrames = 2;
+  Task<> showing = fsm.FireAnyAsync(WinTrigger::Show);
+  Task<> first = fsm.FireAnyAsync(WinTrigger::Close);
+  Task<> second = fsm.FireAnyAsync(WinTrigger::Close);
+  EXPECT_TRUE(second.IsCompletedSuccessfully()) << "the close already waiting is the one that counts";
+  RunFrames(4);
+  EXPECT_TRUE(showing.IsCompletedSuccessfully());
+  EXPECT_TRUE(first.IsCompletedSuccessfully());
+  EXPECT_EQ(fsm.GetState(), WinState::Closed);
+  EXPECT_EQ(trace, (std::vector<std::string>{"enter Showed (queued)", "enter Closed (queued)"}));
+  EXPECT_FALSE(log.Contains("not permitted", LogLevel::Error));
+
+  // Once processed, the trigger of the state the machine is in does nothing, as before.
+  EXPECT_TRUE(fsm.FireAnyAsync(WinTrigger::Close).IsCompletedSuccessfully());
+  Task<> reopened = fsm.FireAnyAsync(WinTrigger::Show);
+  RunFrames(2);
+  EXPECT_TRUE(reopened.IsCompletedSuccessfully());
+  EXPECT_EQ(fsm.GetState(), WinState::Showed);
+}
+
 TEST_F(MyFsmTest, RegistrationsAreCheckedAndUnregisteredTriggersRefused) {
   EXPECT_THROW(fsm.AddAnyTo(WinState::Showed, WinTrigger::Close), std::invalid_argument);
   EXPECT_EQ(fsm.anyToSet.at(WinTrigger::Close), WinState::Closed) << "the first registration stays";
