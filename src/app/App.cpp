@@ -118,7 +118,8 @@ void ReportAutoplay(const AutoPlayer& player) {
   }
   Debug::Notice("autoplay: " + std::to_string(results.size()) + " plays, " + std::to_string(won) + " won; " +
                 std::to_string(firstWon) + " of " + std::to_string(levels) +
-                " levels won at the first attempt without a revive");
+                " levels won at the first attempt without a revive; " + std::to_string(player.landingsAsPredicted()) +
+                " of " + std::to_string(player.landingsSeen()) + " foods landed where the release world said");
 }
 
 bool HasDisplay() { return Named("DISPLAY") || Named("WAYLAND_DISPLAY"); }
@@ -225,6 +226,8 @@ int RunGame(const CommandLine& options) {
         w->RequestScreenshot((dir / name).string(), Time::frameCount() + 1);
       };
     }
+    // Headless, nobody sees the frames: only those the screenshots ask for are drawn.
+    if (headless && !std::getenv("SKEWERS_DRAW_ALL")) window->SetDrawOnlyScreenshots(true);
     player->Attach();
   }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "autoplay/Board.h"
 #include "autoplay/Pointer.h"
@@ -41,11 +42,13 @@ constexpr const char* kInputPane = "输入面板";
 /// A full lock of a skewer (showing a completed order, or clearing a full one), seconds.
 constexpr float kLockSeconds = static_cast<float>(Spike::kCompleteMs) / 1000.0f;
 /// A food further than this from where its plan put it has strayed: plan it again (units).
-constexpr float kStray = 0.03f;
+constexpr float kStray = 0.06f;
 /// Frames a tapped food is given to leave its rope before the tap counts as not taken.
 constexpr int kReleaseFrames = 4;
-/// A thrown food is followed at most this long, and switched off at most this long (s).
+/// A thrown food is followed at most this long (s) ...
 constexpr double kPendingSeconds = 7;
+/// ... and counts as out of play once switched off this long (a paired portal hides it 0.4 s).
+constexpr double kHiddenSeconds = 0.7;
 /// Offsets (pixels) tried around a food when something is drawn over it.
 constexpr float kAround[][2] = {{0, 0}, {0, -30}, {30, 0}, {-30, 0}, {0, 30}, {0, -60}, {60, 0}, {-60, 0}};
 
@@ -54,6 +57,15 @@ double Seconds(std::int64_t ns) { return static_cast<double>(ns) / 1e9; }
 template <class T>
 T* Mgr() {
   return Game::isInited() ? Game::GetMgr<T>() : nullptr;
+}
+
+std::string Describe(const Landing& l) {
+  switch (l.kind) {
+    case Landing::Kind::Skewer: return "on skewer " + std::to_string(l.index);
+    case Landing::Kind::Caught: return "on rope " + std::to_string(l.index);
+    case Landing::Kind::Gone: break;
+  }
+  return "out of play";
 }
 
 }  // namespace
@@ -94,6 +106,7 @@ void AutoPlayer::StartPlay(Level& level) {
   const LevelMgr* loader = Mgr<LevelMgr>();
   play_.result.index = loader ? loader->trueLevel : level.levelIndex;
   play_.result.orders = static_cast<int>(level.orderCfgArr.size());
+  endShotDue_ = false;
   plans_.clear();
   pending_.clear();
   releasing_.clear();
@@ -114,12 +127,24 @@ void AutoPlayer::FinishPlay(bool won) {
   r.gameSeconds = Seconds(Time::timeNs() - play_.startNs);
   r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - play_.wallStart).count();
   Debug::Notice("autoplay: " + r.Line());
-  Shot("end");
   results_.push_back(r);
   if (onResult) onResult(r);
-  // The end's screenshot is of the next frame: the run ends a frame after it.
-  waitFrames_ = 2;
-  if (options_.levels > 0 && static_cast<int>(results_.size()) >= options_.levels) doneAfterFrames_ = 2;
+  endShotDue_ = true;
+}
+
+void AutoPlayer::Settle(const std::string& window, std::string_view button) {
+  if (endShotDue_) {
+    // The end's screenshot shows the result screen once it has popped in (its button takes taps).
+    Vector2 at;
+    if (!Pointer::ButtonToTap(window, button, at)) return;
+    endShotDue_ = false;
+    Shot("end");
+    // The screenshot is of the next frame: the run ends a frame after it.
+    waitFrames_ = 2;
+    if (options_.levels > 0 && static_cast<int>(results_.size()) >= options_.levels) doneAfterFrames_ = 1;
+    return;
+  }
+  if (doneAfterFrames_ < 0) PressButton(window, button);
 }
 
 bool AutoPlayer::PressButton(const std::string& window, std::string_view name) {
@@ -134,7 +159,7 @@ bool AutoPlayer::PressButton(const std::string& window, std::string_view name) {
 bool AutoPlayer::HandleWindows() {
   if (Pointer::WindowShown(kWin)) {
     if (play_.open) FinishPlay(true);
-    else if (doneAfterFrames_ < 0) PressButton(kWin, "Next");
+    Settle(kWin, "Next");
     return true;
   }
   if (Pointer::WindowShown(kFail)) {
@@ -144,12 +169,12 @@ bool AutoPlayer::HandleWindows() {
       return true;
     }
     if (play_.open) FinishPlay(false);
-    else if (doneAfterFrames_ < 0) PressButton(kFail, "Restart");
+    Settle(kFail, "Restart");
     return true;
   }
   if (Pointer::WindowShown(kFailNoRevive)) {
     if (play_.open) FinishPlay(false);
-    else if (doneAfterFrames_ < 0) PressButton(kFailNoRevive, "Restart");
+    Settle(kFailNoRevive, "Restart");
     return true;
   }
   if (Pointer::WindowShown(kMainMenu)) {
@@ -185,11 +210,31 @@ void AutoPlayer::Tick() {
   if (level && play_.open) PlayLevel(*level);
 }
 
-void AutoPlayer::UpdatePending(std::int64_t nowNs) {
+void AutoPlayer::UpdatePending(const Level& level, std::int64_t nowNs) {
   const double now = Seconds(nowNs);
-  std::erase_if(pending_, [&](const ReleasePlanner::Pending& p) {
+  std::erase_if(pending_, [&](ReleasePlanner::Pending& p) {
     const Food* f = p.food.Get();
-    return !f || f->isSpiked || f->isDied || f->isCentered || now - p.thrownAt > kPendingSeconds;
+    std::optional<Landing> landed;
+    if (f && f->isSpiked) {
+      Landing l{Landing::Kind::Skewer, -1, 0};
+      for (std::size_t i = 0; i < level.spikeList.size(); ++i)
+        if (f->spike() && level.spikeList[i].Get() == f->spike()) l.index = static_cast<int>(i);
+      landed = l;
+    } else if (f && f->isCentered) {
+      landed = Landing{Landing::Kind::Caught, p.landing.index, 0};
+    } else if (!f || f->isDied || now - p.thrownAt > kPendingSeconds) {
+      landed = Landing{};
+    } else if (!f->gameObject().activeInHierarchy()) {
+      if (p.offSince < 0) p.offSince = now;
+      if (now - p.offSince > kHiddenSeconds) landed = Landing{};
+    } else {
+      p.offSince = -1;
+    }
+    if (!landed) return false;
+    ++landingsSeen_;
+    if (landed->SamePlace(p.landing)) ++landingsAsPredicted_;
+    else Debug::Log("autoplay: a food sent " + Describe(p.landing) + " landed " + Describe(*landed));
+    return true;
   });
 }
 
@@ -234,7 +279,7 @@ void AutoPlayer::PlayLevel(Level& level) {
     if (lockedSince_[i] < 0) lockedSince_[i] = nowNs;
     k.unlockIn = std::max(0.0f, kLockSeconds - static_cast<float>(Seconds(nowNs - lockedSince_[i])));
   }
-  UpdatePending(nowNs);
+  UpdatePending(level, nowNs);
 
   // Foods tapped last frames: let go (thrown) or still hanging (the tap was not taken).
   for (auto it = releasing_.begin(); it != releasing_.end();) {
@@ -252,12 +297,7 @@ void AutoPlayer::PlayLevel(Level& level) {
       ++it;
     }
   }
-  if (board.hanging.empty()) return;
-  if (!play_.startShot) {
-    play_.startShot = true;
-    Shot("start");
-  }
-  if (!releasing_.empty()) return;
+  if (board.hanging.empty() || !releasing_.empty()) return;
 
   if (!sim_.IsCopyOf(level)) {
     sim_.Build(level);
@@ -275,7 +315,7 @@ void AutoPlayer::PlayLevel(Level& level) {
     const FoodJoint* rope = level.foodJointList[static_cast<std::size_t>(h.rope)].Get();
     if (!food || !rope) continue;
     auto it = plans_.find(food);
-    bool fresh = it != plans_.end() && it->second.rope == h.rope;
+    bool fresh = it != plans_.end() && it->second.rope == h.rope && it->second.emptyRopes == board.emptyRopes;
     if (fresh) {
       const ReleasePlanner::Plan& p = it->second;
       const std::uint64_t k = nowStep - p.baseStep;
@@ -287,6 +327,10 @@ void AutoPlayer::PlayLevel(Level& level) {
       fresh = fresh && k + 4 * ReleasePlanner::kCandidateEvery < p.swing.size();
     }
     if (!fresh) {
+      std::vector<const Food*> others;
+      for (const Board::Hanging& o : board.hanging)
+        if (o.food && o.food.Get() != food) others.push_back(o.food.Get());
+      sim_.SetObstacles(others);
       plans_[food] = ReleasePlanner::MakePlan(sim_, *food, *rope, h.rope, board.emptyRopes, nowStep);
       it = plans_.find(food);
     }
@@ -297,6 +341,11 @@ void AutoPlayer::PlayLevel(Level& level) {
     // The tap is taken in the next frame, after that frame's step.
     if (at > nowStep + 1 || !foods || !foods->canThrowNow()) continue;
     if (!TapFood(*food, board)) continue;
+    // The start's screenshot shows the level as the player first lets a food go.
+    if (!play_.startShot) {
+      play_.startShot = true;
+      Shot("start");
+    }
     pending_.push_back({Ref<Food>(*food), food->orderType, choice.landing, Seconds(nowNs)});
     releasing_.push_back({Ref<Food>(*food), kReleaseFrames});
     return;

@@ -86,6 +86,10 @@ class AutoPlayer {
   const std::vector<LevelResult>& results() const { return results_; }
   /// Taps made so far, on the play field and on buttons.
   int taps() const { return taps_; }
+  /// Foods thrown whose landing was seen, and how many of them landed where the release world
+  /// said (same skewer, or both caught, or both lost).
+  int landingsSeen() const { return landingsSeen_; }
+  int landingsAsPredicted() const { return landingsAsPredicted_; }
   /// Steps simulated in the release world so far.
   std::uint64_t simulatedSteps() const { return sim_.stepsRun(); }
 
@@ -108,10 +112,14 @@ class AutoPlayer {
 
   bool HandleWindows();
   bool PressButton(const std::string& window, std::string_view name);
+  /// After a play's end: the end's screenshot once `button` of the result screen takes taps,
+  /// then the tap on it (unless the run is done).
+  void Settle(const std::string& window, std::string_view button);
   void StartPlay(Level& level);
   void FinishPlay(bool won);
   void PlayLevel(Level& level);
-  void UpdatePending(std::int64_t nowNs);
+  /// Drops the foods in flight that have landed, counting whether each landed as predicted.
+  void UpdatePending(const Level& level, std::int64_t nowNs);
   bool TapFood(const Food& food, const Board& board);
   void Shot(const char* moment);
 
@@ -127,9 +135,12 @@ class AutoPlayer {
   std::vector<LevelResult> results_;
   int plays_ = 0;
   int taps_ = 0;
+  int landingsSeen_ = 0;
+  int landingsAsPredicted_ = 0;
   int waitFrames_ = 0;
   /// Counts down the frames left once the last play is done; -1 before.
   int doneAfterFrames_ = -1;
+  bool endShotDue_ = false;
   bool finished_ = false;
   bool gaveUp_ = false;
 };

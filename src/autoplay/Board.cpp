@@ -9,11 +9,13 @@
 #include "platform/physics/DistanceJoint2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/scene/GameObject.h"
+#include "platform/tasks/Time.h"
 
 namespace skewers {
 
 Board Board::Read(const Level& level) {
   Board b;
+  b.now = static_cast<double>(Time::timeNs()) / 1e9;
   for (std::size_t i = 0; i < level.foodJointList.size(); ++i) {
     const FoodJoint* anchor = level.foodJointList[i].Get();
     const DistanceJoint2D* rope = anchor ? anchor->fJoint.Get() : nullptr;

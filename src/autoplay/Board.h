@@ -41,6 +41,8 @@ struct Board {
     float timeNeed = -1;
   };
 
+  /// Game seconds (Time) when it was read.
+  double now = 0;
   std::vector<Hanging> hanging;
   std::vector<Skewer> skewers;
   /// The orders shown and still open, oldest first.

@@ -83,6 +83,11 @@ bool Pointer::WindowShown(const std::string& windowType) {
 Button* Pointer::FindButton(const std::string& windowType, std::string_view name) {
   if (!WindowShown(windowType)) return nullptr;
   const UIMain* window = Game::GetMgr<UIMgr>()->Get(windowType);
+  if (name.find('/') != std::string_view::npos) {
+    const Transform* at = window->transform().Find(name);
+    Button* button = at && at->gameObject().activeInHierarchy() ? at->gameObject().GetComponent<Button>() : nullptr;
+    return button;
+  }
   Button* found = nullptr;
   window->gameObject().VisitTree(false, [&](const GameObject& go) {
     if (go.name() != name) return true;

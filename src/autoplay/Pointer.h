@@ -38,7 +38,8 @@ class Pointer {
   static Button* ButtonToTap(const std::string& windowType, std::string_view name, Vector2& at);
 
   /// The button named `name` on an active object below the open window `windowType`, whether
-  /// or not it can be tapped now; null when there is none.
+  /// or not it can be tapped now; null when there is none. A name with '/' is a path below the
+  /// window's root ("Panel/Row 音效/Switch"), for buttons whose names repeat.
   static Button* FindButton(const std::string& windowType, std::string_view name);
 
   /// True when the window of type `windowType` is registered, open and shown.

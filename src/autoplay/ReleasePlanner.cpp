@@ -23,6 +23,11 @@ constexpr float kLocked = -8;
 constexpr float kCleared = -40;
 /// Score for moments whose neighbours both land elsewhere (a tap a step off misses).
 constexpr float kKnifeEdge = -15;
+/// How long a skewer takes no food after it completed an order or filled up (seconds).
+constexpr double kLockSeconds = static_cast<double>(Spike::kCompleteMs) / 1000.0;
+/// A food is sent to a locked skewer only if it arrives this long after the lock ends (seconds):
+/// one that reaches the tip while it is locked stays on it, untaken, even after the lock ends.
+constexpr double kLockMargin = 0.15;
 /// Cost per second of waiting for a moment.
 constexpr float kPerSecond = 4;
 
@@ -111,13 +116,33 @@ float ReleasePlanner::Value(std::int32_t type, const Landing& landing, float rel
     loads.push_back(k.locked ? Types{} : k.types);
   }
   const Board::Skewer& target = board.skewers[s];
-  if (target.locked && !(target.unlockIn > 0 && target.unlockIn < arrives)) return kLocked;
-  // Foods still in the air count where they were sent, if they get there first.
-  for (const Pending& p : pending) {
-    if (p.landing.kind != Landing::Kind::Skewer || p.landing.index < 0 ||
-        static_cast<std::size_t>(p.landing.index) >= loads.size())
+  if (target.locked && !(target.unlockIn > 0 && target.unlockIn + kLockMargin < arrives)) return kLocked;
+  // Foods still in the air count where they were sent. One that completes an order there, or
+  // fills the skewer up, locks it for a while and empties it: a food arriving meanwhile is lost.
+  std::vector<const Pending*> coming;
+  for (const Pending& p : pending)
+    if (p.landing.kind == Landing::Kind::Skewer && p.landing.index >= 0 &&
+        static_cast<std::size_t>(p.landing.index) < loads.size())
+      coming.push_back(&p);
+  std::stable_sort(coming.begin(), coming.end(), [](const Pending* a, const Pending* b) {
+    return a->thrownAt + a->landing.seconds < b->thrownAt + b->landing.seconds;
+  });
+  const double arrivesAt = board.now + arrives;
+  for (const Pending* p : coming) {
+    const auto at = static_cast<std::size_t>(p->landing.index);
+    const double landsAt = p->thrownAt + p->landing.seconds;
+    if (at != s) {
+      loads[at].push_back(p->type);
       continue;
-    loads[static_cast<std::size_t>(p.landing.index)].push_back(p.type);
+    }
+    if (landsAt > arrivesAt) continue;  // it comes after this one
+    loads[s].push_back(p->type);
+    bool completes = false;
+    for (const Board::Order& o : board.orders) completes |= Matched(loads[s], o.types) == static_cast<int>(o.types.size());
+    if (completes || static_cast<int>(loads[s].size()) >= Spike::kCapacity) {
+      if (arrivesAt < landsAt + kLockSeconds + kLockMargin) return kLocked;
+      loads[s].clear();
+    }
   }
   std::vector<Types> others;
   for (std::size_t i = 0; i < loads.size(); ++i)
@@ -133,6 +158,7 @@ ReleasePlanner::Plan ReleasePlanner::MakePlan(ReleaseSim& sim, const Food& food,
   plan.rope = ropeIndex;
   plan.type = food.orderType;
   plan.baseStep = baseStep;
+  plan.emptyRopes = emptyRopes;
   plan.swing = sim.Swing(food, rope, FoodMotion::Of(food), kHorizonSteps);
   // Once let go, the rope it hung on is empty: a catch ring of that rope may take it back.
   std::vector<bool> empty = emptyRopes;

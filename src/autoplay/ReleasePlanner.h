@@ -34,6 +34,9 @@ class ReleasePlanner {
     Landing landing;
     /// Game seconds (Time) of the throw.
     double thrownAt = 0;
+    /// Game seconds since when the food has been switched off (inside a paired portal, or out
+    /// of play); negative while it is on.
+    double offSince = -1;
   };
 
   struct Plan {
@@ -44,6 +47,9 @@ class ReleasePlanner {
     std::uint64_t baseStep = 0;
     /// swing[k - 1]: the food's motion after k more steps of hanging.
     std::vector<FoodMotion> swing;
+    /// The ropes that were empty when it was made (a catch ring takes foods only onto an empty
+    /// rope, and foods on the others are in the way).
+    std::vector<bool> emptyRopes;
     /// The release moments tried (steps after baseStep) and where each lands.
     std::vector<int> steps;
     std::vector<Landing> landings;

@@ -132,6 +132,7 @@ void ReleaseSim::EnsureWorld() {
 }
 
 void ReleaseSim::Clear() {
+  SetObstacles({});
   for (Ref<GameObject>& go : objects_)
     if (GameObject* g = go.Get()) Object::DestroyImmediate(g);
   objects_.clear();
@@ -274,6 +275,32 @@ void ReleaseSim::CopyCollider(Level& level, Collider2D& original) {
   copies_.push_back({Ref<Collider2D>(original), from.position(), from.rotation(), from.lossyScale()});
 }
 
+void ReleaseSim::SetObstacles(const std::vector<const Food*>& foods) {
+  for (Ref<GameObject>& go : obstacles_)
+    if (GameObject* g = go.Get()) Object::DestroyImmediate(g);
+  obstacles_.clear();
+  if (foods.empty()) return;
+  EnsureWorld();
+  for (const Food* food : foods) {
+    const PolygonCollider2D* shape = food->col.Get() ? food->col.Get() : food->gameObject().GetComponent<PolygonCollider2D>();
+    if (!shape) continue;
+    GameObject& go = GameObject::Create("hanging food", scene_);
+    go.SetActive(false);
+    go.transform().SetPosition(food->transform().position());
+    go.transform().SetRotation(food->transform().rotation());
+    go.transform().SetLocalScale(food->transform().lossyScale());
+    go.SetLayer(food->gameObject().layer());
+    auto& c = go.AddComponent<PolygonCollider2D>();
+    c.SetPaths(shape->paths());
+    c.SetOffset(shape->offset());
+    c.SetFriction(shape->friction());
+    c.SetBounciness(shape->bounciness());
+    roles_[&go] = Role{};
+    go.SetActive(true);
+    obstacles_.emplace_back(go);
+  }
+}
+
 void ReleaseSim::Place(const Food& food, const FoodMotion& from, const FoodJoint* rope) {
   EnsureWorld();
   placing_ = true;
@@ -347,6 +374,8 @@ void ReleaseSim::Place(const Food& food, const FoodMotion& from, const FoodJoint
   markedUntil_ = -1;
   markedPair_ = -1;
   hiddenSteps_ = 0;
+  inside_.clear();
+  startsInside_ = from.inside;
   placing_ = false;
 }
 
@@ -387,6 +416,7 @@ std::vector<FoodMotion> ReleaseSim::Swing(const Food& food, const FoodJoint& rop
     m.boosted = boosted_;
     m.enlarged = enlarged_;
     m.gone = landed_;
+    m.inside = inside_;
     out.push_back(m);
   }
   return out;
@@ -415,6 +445,14 @@ Landing ReleaseSim::Fly(const Food& food, const FoodMotion& from, const std::vec
 
 void ReleaseSim::OnEnter(const GameObject& other) {
   if (placing_ || landed_) return;
+  if (hanging_) {
+    inside_.push_back(&other);
+  } else if (const auto was = std::find(startsInside_.begin(), startsInside_.end(), &other); was != startsInside_.end()) {
+    // The copy is placed afresh at the release, so the triggers the food hung in report an enter
+    // in the first step; the food in the game entered them long before, while it hung.
+    startsInside_.erase(was);
+    if (time_ <= StepSeconds() * 1.5f) return;
+  }
   const auto it = roles_.find(&other);
   if (it == roles_.end()) return;
   const Role& role = it->second;
@@ -475,6 +513,8 @@ void ReleaseSim::OnEnter(const GameObject& other) {
 
 void ReleaseSim::OnExit(const GameObject& other) {
   if (placing_ || landed_ || hiddenSteps_ > 0) return;
+  if (hanging_)
+    if (const auto at = std::find(inside_.begin(), inside_.end(), &other); at != inside_.end()) inside_.erase(at);
   const auto it = roles_.find(&other);
   if (it == roles_.end()) return;
   const Role& role = it->second;

@@ -71,6 +71,9 @@ struct FoodMotion {
   bool enlarged = false;
   /// The swing took the food out of play (a removal area): nothing can be made of it.
   bool gone = false;
+  /// The release world's triggers the food is inside (entered while it hung): letting it go
+  /// there does not enter them again. Filled by ReleaseSim::Swing.
+  std::vector<const GameObject*> inside;
 
   /// The real food's motion now.
   static FoodMotion Of(const Food& food);
@@ -79,10 +82,10 @@ struct FoodMotion {
 class ReleaseSim {
  public:
   /// The longest flight followed (seconds); a food still flying then counts as gone.
-  static constexpr float kMaxFlightSeconds = 6;
+  static constexpr float kMaxFlightSeconds = 5;
   /// A free food slower than this (units/s) for kRestSeconds has come to rest.
   static constexpr float kRestSpeed = 0.25f;
-  static constexpr float kRestSeconds = 0.8f;
+  static constexpr float kRestSeconds = 0.5f;
 
   ReleaseSim() = default;
   /// Unloads the copy's scene while its engine runs.
@@ -97,6 +100,10 @@ class ReleaseSim {
   bool IsCopyOf(const Level& level) const;
   /// Number of colliders copied (for tests and the log).
   std::size_t colliderCount() const { return copies_.size(); }
+
+  /// Puts copies of `foods` (other foods hanging now) into the world where they are, as fixed
+  /// obstacles, replacing those of the last call.
+  void SetObstacles(const std::vector<const Food*>& foods);
 
   /// The length of one step (seconds): the fixed step times the game's physics factor when the
   /// game steps the world itself.
@@ -147,6 +154,7 @@ class ReleaseSim {
   Ref<Level> level_;
   std::vector<Copy> copies_;
   std::vector<Ref<GameObject>> objects_;
+  std::vector<Ref<GameObject>> obstacles_;
   std::unordered_map<const GameObject*, Role> roles_;
   std::vector<Role> doublePortals_;
   /// The level's paired portal ends while the copy is built, in doublePortals_ order.
@@ -170,6 +178,9 @@ class ReleaseSim {
   int hiddenSteps_ = 0;        ///< steps left inside a paired portal
   Vector2 emergeVelocity_;
   const std::vector<bool>* emptyRopes_ = nullptr;
+  /// Triggers the food is inside now (while swinging), and those it starts a flight inside.
+  std::vector<const GameObject*> inside_;
+  std::vector<const GameObject*> startsInside_;
   std::uint64_t stepsRun_ = 0;
 };
 

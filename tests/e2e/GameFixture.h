@@ -49,6 +49,9 @@ class GameTest : public EngineTest {
     settings.height = kHeight;
     window = Window::Open(settings);
     ASSERT_NE(window, nullptr);
+    // Nobody looks at these frames: only those a screenshot asks for are drawn (a test that reads
+    // pixels switches drawing back on).
+    window->SetDrawOnlyScreenshots(true);
     ASSERT_NE(SceneLoader::LoadScene("scenes/Start"), nullptr);
     RunFrames(2);
   }
