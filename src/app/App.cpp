@@ -16,6 +16,7 @@
 #include "core/AllEvent.h"
 #include "core/DelegateMgr.h"
 #include "core/Game.h"
+#include "core/flow/CommonMgr.h"
 #include "data/LocalizeMgr.h"
 #include "data/RandomHelper.h"
 #include "gameplay/LevelMgr.h"
@@ -124,6 +125,37 @@ void ReportAutoplay(const AutoPlayer& player) {
 
 bool HasDisplay() { return Named("DISPLAY") || Named("WAYLAND_DISPLAY"); }
 
+void ApplyLevelFlags(const CommandLine& options) {
+  Engine& engine = Engine::Get();
+  if (options.levelJump)
+    for (LevelMgr* loader : engine.FindObjectsOfType<LevelMgr>(true)) loader->isFaxing = true;
+  if (!options.level) return;
+  // --level: once start-up has launched the game (frame 2), load the level as the level-jump
+  // panel does: directly, then the start that the regular load ignores; and open the in-game
+  // screen as the main menu's start does (closing the menu), so the play field's backdrop shows.
+  const std::int32_t level = *options.level;
+  auto started = std::make_shared<bool>(false);
+  engine.AddSystem(EnginePhase::Continuations, [level, started] {
+    if (*started || Time::frameCount() < 2) return;
+    *started = true;
+    LevelMgr* loader = Game::GetMgr<LevelMgr>();
+    DelegateMgr* bus = Game::GetMgr<DelegateMgr>();
+    CommonMgr* common = Game::GetMgr<CommonMgr>();
+    if (!loader || !bus) return;
+    if (common && static_cast<std::size_t>(level) >= common->resLevelCfg.size()) {
+      Debug::LogError("skewers: --level " + std::to_string(level) + " is not a level: the level tables hold " +
+                      (common->resLevelCfg.empty() ? std::string("none")
+                                                   : "0 to " + std::to_string(common->resLevelCfg.size() - 1)) +
+                      "; no level is started");
+      return;
+    }
+    loader->Faxing_Load(level);
+    bus->FireAction(AllEvent::Evt_Start);
+    if (UIMgr* ui = Game::GetMgr<UIMgr>()) ui->Close("主菜单");
+    bus->FireAction(AllEvent::Evt_OpenInGameUI);
+  });
+}
+
 int RunGame(const CommandLine& options) {
   gQuitRequested = false;
   const RunLog runLog(options);
@@ -174,24 +206,7 @@ int RunGame(const CommandLine& options) {
     return 1;
   }
 
-  // --level: once start-up has launched the game (frame 2), load the level as the level-jump
-  // panel does: directly, then the start that the regular load ignores; and open the in-game
-  // screen as the main menu's start does (closing the menu), so the play field's backdrop shows.
-  if (options.level) {
-    const std::int32_t level = *options.level;
-    auto started = std::make_shared<bool>(false);
-    engine.AddSystem(EnginePhase::Continuations, [level, started] {
-      if (*started || Time::frameCount() < 2) return;
-      *started = true;
-      LevelMgr* loader = Game::GetMgr<LevelMgr>();
-      DelegateMgr* bus = Game::GetMgr<DelegateMgr>();
-      if (!loader || !bus) return;
-      loader->Faxing_Load(level);
-      bus->FireAction(AllEvent::Evt_Start);
-      if (UIMgr* ui = Game::GetMgr<UIMgr>()) ui->Close("主菜单");
-      bus->FireAction(AllEvent::Evt_OpenInGameUI);
-    });
-  }
+  ApplyLevelFlags(options);
 
   // --window: once the window manager has collected the windows placed in the scene (its first
   // frame), open the window as the game does, so a placed window opens rather than a copy.

@@ -21,6 +21,12 @@ namespace skewers {
 /// A log file that cannot be opened is told on the terminal and the game plays without it.
 int RunGame(const CommandLine& options);
 
+/// Applies the level flags to the start scene the running engine has just loaded: --level-jump
+/// switches the level loader's isFaxing on at once; --level N starts level N as the level-jump
+/// panel does, once start-up has launched the game (frame 2). A --level beyond the level
+/// tables is an error naming the flag and the levels there are, and no level is started.
+void ApplyLevelFlags(const CommandLine& options);
+
 /// The program as main runs it, with argv[1..] as `args`: --help and --version print to `out`
 /// and return 0; a bad flag prints its error and the usage to `err` and returns 2; otherwise
 /// the game runs (RunGame) and its exit code is returned.

@@ -8,8 +8,8 @@ std::string CommandLine::Usage(const std::string& logFile) {
   return "usage: skewers [--headless] [--frames N] [--log-level info|warning|error|none]\n"
          "               [--scene PATH] [--window TYPE] [--assets DIR] [--data-dir DIR] [--state-dir DIR]\n"
          "               [--lang LOCALE] [--rate-answer CODE] [--size WxH] [--seed N] [--level N]\n"
-         "               [--screenshot FILE [--screenshot-frame N]] [--autoplay [--levels N] [--shots DIR]]\n"
-         "               [--version] [--help]\n"
+         "               [--level-jump] [--screenshot FILE [--screenshot-frame N]]\n"
+         "               [--autoplay [--levels N] [--shots DIR]] [--version] [--help]\n"
          "  --headless     run without a window, on the virtual clock (also when there is no display)\n"
          "  --frames N     stop after N frames\n"
          "  --size WxH     headless surface size in pixels, window size in points (default 540x960)\n"
@@ -29,6 +29,7 @@ std::string CommandLine::Usage(const std::string& logFile) {
          "  --rate-answer CODE  answer rate dialogs with CODE (0 rate, 1 later, 2 never; empty dismisses)\n"
          "  --level N      start level N (an index of the level tables) right after start-up, as the\n"
          "                 level-jump panel does\n"
+         "  --level-jump   for testers: the settings screen also opens the level-jump panel\n"
          "  --seed N       seed every random draw of the run with N (0 to 18446744073709551615), so the run\n"
          "                 repeats; without it the seed comes from the system and is written to the log\n"
          "  --autoplay     the game plays itself, tapping as a player does: start, every food, next,\n"
@@ -109,6 +110,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       cl.levels = n;
     } else if (a == "--shots") {
       if (!path(cl.shots)) return std::nullopt;
+    } else if (a == "--level-jump") {
+      cl.levelJump = true;
     } else if (a == "--log-level") {
       if (!value(v)) return std::nullopt;
       if (!ParseLogLevel(v, cl.logLevel)) {

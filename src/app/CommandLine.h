@@ -47,6 +47,9 @@ struct CommandLine {
   /// With --autoplay: the folder that gets a screenshot at the start and the end of every play;
   /// empty for none.
   std::string shots;
+  /// Testers' switch: the level loader's isFaxing, so that the settings screen also opens the
+  /// level-jump panel.
+  bool levelJump = false;
   /// The seed of every random draw of the run; unset: one from the system, written to the log.
   std::optional<std::uint64_t> seed;
   /// Write frame `screenshotFrame` as a PNG to this file; empty for no screenshot.

@@ -3,6 +3,7 @@
 #include "core/Game.h"
 #include "data/UInt32Field.h"
 #include "platform/scene/Reflect.h"
+#include "platform/ui/Text.h"
 
 namespace skewers {
 
@@ -11,6 +12,13 @@ SKEWERS_REGISTER_COMPONENT(Localizer);
 void Localizer::Awake() {
   mgr = Game::GetMgr<LocalizeMgr>();
   if (mgr) mgr->AddChangeCallback(this, [this] { Fetch(); });
+  if (autoText)
+    if (Text* text = GetComponent<Text>()) {
+      Ref<Text> target(text);
+      事件.AddListener([target](const std::string& s) {
+        if (Text* t = target.Get()) t->SetText(s);
+      });
+    }
 }
 
 void Localizer::Start() { Fetch(); }

@@ -1,10 +1,9 @@
 // Localizer: puts one localised string on its scene object — fetched by key id, or by text
 // key when the id is 0 — and fetches it again whenever the language changes.
 //
-// The text is delivered through the event `事件`. With `autoText` set it is meant to go into
-// the text component of the same object; the UI toolkit has no text component yet, so until
-// it lands the text reaches only the listeners of `事件`. Without a LocalizeMgr it does
-// nothing.
+// The text is delivered through the event `事件`. With `autoText` set, and a Text on the same
+// object when the Localizer is created, a listener added then writes the text into it; further
+// listeners may be added in code. Without a LocalizeMgr it does nothing.
 #pragma once
 
 #include <cstdint>
@@ -44,10 +43,11 @@ class Localizer : public QuilMono {
   std::uint32_t keyId = 0;
   /// The text key, used when keyId is 0.
   std::string keyString;
-  /// Write the text into the object's text component (see above).
+  /// Write the text into the object's Text (see above).
   bool autoText = true;
 
-  /// Fetches the manager and adds the language-change handler.
+  /// Fetches the manager, adds the language-change handler and, with autoText, the listener that
+  /// writes into the object's Text.
   void Awake() override;
   /// Fetches the text and raises `事件`.
   void Start() override;

@@ -8,9 +8,12 @@
 #include "platform/animation/Animator.h"
 #include "platform/physics/PolygonCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/Transform.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Text.h"
 
 namespace skewers {
 
@@ -32,7 +35,9 @@ void Spike::Awake() {
 }
 
 void Spike::Start() {
-  // The canvas's world camera comes from the unit registry's camera once that registry exists.
+  // The game's camera is the main camera; the unit registry that also hands it out lives above
+  // the gameplay folder, which does not reach it.
+  if (Canvas* c = can.Get(); c && !c->worldCamera()) c->SetWorldCamera(Camera::main());
   SetLabel(0);
 }
 
@@ -51,7 +56,14 @@ Vector3 Spike::dir() const {
   return dir_.value;
 }
 
-void Spike::SetLabel(std::size_t count) { label = std::to_string(count) + "/" + std::to_string(kCapacity); }
+void Spike::SetLabel(std::size_t count) {
+  if (Text* t = label.Get()) t->SetText(std::to_string(count) + "/" + std::to_string(kCapacity));
+}
+
+std::string Spike::labelText() const {
+  const Text* t = label.Get();
+  return t ? t->text() : std::string();
+}
 
 Task<> Spike::AddFood(Food& food) {
   if (onClearLock) co_return;
@@ -86,6 +98,7 @@ Task<> Spike::OnCompleteOrder() {
 void Spike::Reflect(Reflector& r) {
   QuilMono::Reflect(r);
   r.Field("direction", direction);
+  r.Field("can", can);
   r.Field("label", label);
 }
 

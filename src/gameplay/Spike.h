@@ -21,9 +21,11 @@
 namespace skewers {
 
 class Animator;
+class Canvas;
 class Food;
 class PolygonCollider2D;
 class Rigidbody2D;
+class Text;
 
 class Spike : public QuilMono {
   SKEWERS_TYPE(Spike, QuilMono, "Pellow.Gameplay.Spike")
@@ -43,9 +45,11 @@ class Spike : public QuilMono {
   /// The skewer's own body and collider, taken at creation.
   Ref<Rigidbody2D> rb;
   Ref<PolygonCollider2D> col;
-  /// The text of the count label, "{count}/4". The skewer's world-space text shows it once the
-  /// engine draws text; until then the value is kept here.
-  std::string label;
+  /// The world-space canvas carrying the count label; before the first frame its camera is set
+  /// to the game's camera (the main camera) when the template leaves it empty. Set in the template.
+  Ref<Canvas> can;
+  /// The count label, "{count}/4" (foods on the skewer / capacity). Set in the template.
+  Ref<Text> label;
   /// Marker placed toward the skewer's bottom; gives the sliding direction. Set in the template.
   Ref<Transform> direction;
   /// The animator of the skewer object's parent ("清理", "胜利", trigger "触发"), taken at
@@ -68,8 +72,10 @@ class Spike : public QuilMono {
   /// 1500 ms later they leave play and the label is updated. Ignored while already showing one.
   Task<> OnCompleteOrder();
 
-  /// Sets `label` to "{count}/4".
+  /// Shows "{count}/4" on the label.
   void SetLabel(std::size_t count);
+  /// What the label shows; empty without a label.
+  std::string labelText() const;
 
   void Awake() override;
   void Start() override;

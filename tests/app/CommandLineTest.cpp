@@ -39,10 +39,12 @@ TEST(CommandLineTest, ScreenshotAndSizeFlagsSetTheirOptions) {
 TEST(CommandLineTest, FlagsSetTheirOptions) {
   std::string error;
   auto cl = CommandLine::Parse({"--headless", "--frames", "3", "--log-level", "error", "--scene",
-                                "scenes/Test", "--assets", "/tmp/a", "--window", "暂停"},
+                                "scenes/Test", "--assets", "/tmp/a", "--window", "暂停", "--level-jump"},
                                error);
   ASSERT_TRUE(cl) << error;
   EXPECT_EQ(cl->window, "暂停");
+  EXPECT_TRUE(cl->levelJump);
+  EXPECT_FALSE(CommandLine::Parse({}, error)->levelJump) << "off unless asked";
   EXPECT_TRUE(cl->headless);
   EXPECT_EQ(cl->frames, 3);
   EXPECT_EQ(cl->logLevel, LogLevel::Error);

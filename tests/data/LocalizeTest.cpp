@@ -8,6 +8,7 @@
 #include "DataFixture.h"
 #include "data/LocalizeMgr.h"
 #include "data/Localizer.h"
+#include "platform/ui/Text.h"
 #include "data/SystemLanguage.h"
 #include "platform/scene/Template.h"
 
@@ -205,6 +206,33 @@ TEST_F(LocalizerTest, ALocalizerWithoutAManagerDoesNothing) {
   RunFrames(2);
   EXPECT_FALSE(l.mgr);
   EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(LocalizerTest, WithAutoTextTheLocalisedStringGoesIntoTheTextOfItsObjectAndFollowsTheLanguage) {
+  LocalizeMgr& mgr = Manager("zh_TW");
+  auto t = Template::Parse(R"({"name":"Caption","components":[
+      {"type":"RectTransform"}, {"type":"Text","fields":{"text":"placeholder"}},
+      {"type":"Localizer","fields":{"keyId":38}}]})",
+                           "inline/Caption.json");
+  ASSERT_NE(t, nullptr);
+  GameObject* go = Instantiate(*t);
+  ASSERT_NE(go, nullptr);
+  RunFrames(1);
+  Text* text = go->GetComponent<Text>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(), "第{0}关");
+  mgr.ChangeLanguage(10);
+  EXPECT_EQ(text->text(), "Level {0}");
+
+  // Without autoText the text is left to the event's own listeners.
+  auto plain = Template::Parse(R"({"name":"Plain","components":[
+      {"type":"Text","fields":{"text":"kept"}}, {"type":"Localizer","fields":{"keyId":38,"autoText":false}}]})",
+                               "inline/Plain.json");
+  ASSERT_NE(plain, nullptr);
+  GameObject* other = Instantiate(*plain);
+  ASSERT_NE(other, nullptr);
+  RunFrames(1);
+  EXPECT_EQ(other->GetComponent<Text>()->text(), "kept");
 }
 
 }  // namespace

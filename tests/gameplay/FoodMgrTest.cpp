@@ -161,7 +161,7 @@ TEST_F(FoodSupplyTest, AThrowIsFollowedByA1000MsCoolDownAndTheNextFood) {
 }
 
 TEST_F(FoodSupplyTest, ATapReleasesTheNearestHangingFoodHoweverFarAway) {
-  Level& level = StartLevel(3);  // three ropes
+  Level& level = StartLevel(14);  // three ropes
   ASSERT_TRUE(RunUntil([&] { return HangingFood(level) && foods->canThrowNow(); }, 2000));
   // Hang a second and a third food, as a catch would.
   foods->NewFood(0);

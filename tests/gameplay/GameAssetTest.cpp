@@ -15,7 +15,11 @@
 #include "platform/scene/TextAsset.h"
 #include "gameplay/SpikeHelper.h"
 #include "platform/animation/Animator.h"
+#include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/system/Window.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Text.h"
 
 namespace skewers::testing {
 namespace {
@@ -37,13 +41,59 @@ TEST_F(GameAssetTest, TheSkewerTemplatePiercesAFoodFromTheFoodTemplate) {
   EXPECT_TRUE(spike.transform().Find("Bottom")->gameObject().CompareTag(Spike::kBottomTag));
   EXPECT_NEAR(spike.dir().y, -1, 1e-5);
   RunFrames(1);
-  EXPECT_EQ(spike.label, "0/4");
+  EXPECT_EQ(spike.labelText(), "0/4");
 
   Food& food = DropAboveTip(spike, nullptr);
   EXPECT_TRUE(food.gameObject().CompareTag(Food::kTag));
   ASSERT_TRUE(RunUntil([&] { return food.isSpiked; }, 1000));
   EXPECT_EQ(spike.foodsInSpike.size(), 1u);
   EXPECT_FALSE(log.Contains("Template error", LogLevel::Error));
+}
+
+TEST_F(GameAssetTest, TheSkewersCountLabelIsTextOnAWorldCanvasUnderItsBottomSeenThroughTheGameCamera) {
+  WindowSettings ws;
+  ws.headless = true;
+  ws.width = 200;
+  ws.height = 400;
+  ws.renderThreads = 1;
+  auto window = Window::Open(ws);
+  ASSERT_TRUE(window);
+  GameObject& cam = GameObject::Create("Main Camera");
+  cam.SetTag("MainCamera");
+  cam.transform().SetPosition({0, 0, -10});
+  Camera& camera = cam.AddComponent<Camera>();
+  camera.SetOrthographicSize(2);  // 100 pixels a unit, world (0, 0) at pixel (100, 200)
+  camera.SetBackgroundColor({0.95f, 0.89f, 0.76f, 1});  // the game's cream
+  auto skewerTemplate = Resources::Load<Template>("skewers/Skewer");
+  ASSERT_TRUE(skewerTemplate);
+  GameObject* skewer = Instantiate(*skewerTemplate, Vector3{0, 1.5f, 0}, 0);  // its label round world y -0.55
+  ASSERT_NE(skewer, nullptr);
+  Spike& spike = SkewerOf(*skewer);
+  ASSERT_TRUE(spike.can && spike.label);
+  RunFrames(1);
+  EXPECT_EQ(spike.can->renderMode(), RenderMode::WorldSpace);
+  EXPECT_EQ(spike.can->worldCamera(), &camera) << "the game's camera, set before the first frame";
+  EXPECT_EQ(spike.label->text(), "0/4");
+  EXPECT_EQ(spike.label->Layout().pixelSize, 30) << "30 canvas units at 0.01 world units, 100 pixels a unit";
+  // Dark brown ink on the cream below the bottom (world y about -0.55, pixels 240 to 270 down),
+  // centred on x 0.
+  SurfacePtr frame = window->ReadPixels();
+  ASSERT_TRUE(frame);
+  int inked = 0, leftmost = 200, rightmost = -1;
+  for (int y = 237; y < 273; ++y)
+    for (int x = 50; x < 150; ++x) {
+      Uint8 r, g, b, a;
+      Uint32 p = static_cast<const Uint32*>(frame->pixels)[y * frame->pitch / 4 + x];
+      SDL_GetRGBA(p, frame->format, &r, &g, &b, &a);
+      if (r < 120 && g < 90 && b < 60) {
+        ++inked;
+        leftmost = std::min(leftmost, x);
+        rightmost = std::max(rightmost, x);
+      }
+    }
+  EXPECT_GT(inked, 40) << "the count is drawn";
+  EXPECT_NEAR((leftmost + rightmost) / 2.0, 100, 3) << "centred under the skewer";
+  window.reset();
 }
 
 TEST_F(GameAssetTest, TheSkewerAnimatorFlashesOnALandingAndShowsTheClearAndTheWin) {
@@ -114,7 +164,7 @@ TEST_F(GameAssetTest, EveryLevelOfTheTablesBuildsWithSkewersAndStartRopes) {
   auto table = Resources::Load<TextAsset>("_Configs/ResLevelCfg");
   ASSERT_TRUE(table);
   const nlohmann::json rows = nlohmann::json::parse(table->text())["configs"];
-  ASSERT_GE(rows.size(), 11u) << "indices 0 to startRndLevel (10) can be reached";
+  ASSERT_GE(rows.size(), 30u) << "indices 0 to startRndLevel - 1 (29) can be reached";
   std::set<std::string> paths;
   for (const auto& row : rows) paths.insert("levels/" + row["path"].get<std::string>());
   for (const std::string& path : paths) {

@@ -210,7 +210,7 @@ TEST_F(LevelTest, AFourthFoodThatCompletesNoOrderClearsTheSkewerWhileTheOrderSta
     RunFor(300);
   }
   ASSERT_TRUE(RunUntil([&] { return full->heard == 1; }, 1500));
-  EXPECT_EQ(spike.label, "0/4");
+  EXPECT_EQ(spike.labelText(), "0/4");
   EXPECT_EQ(States(level), "o");
   EXPECT_EQ(level.ana_spikeFullCount, 1);
 }

@@ -1,10 +1,14 @@
-// The game's three levels with their elements: between them every element type is used, and
-// each level can still be won by a player who taps every food as soon as it hangs.
+// The game's levels with their elements: between them every element type is used, and the
+// levels whose elements stand on the foods' straight way down can still be won by a player who
+// taps every food as soon as it hangs, with the elements acting on the foods.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "PlayFixture.h"
 #include "gameplay/DiedArea.h"
@@ -20,12 +24,23 @@
 #include "gameplay/LevelEle_Trash.h"
 #include "gameplay/PhysicTrajectoryMgr.h"
 #include "platform/scene/Template.h"
+#include "platform/scene/TextAsset.h"
 
 namespace skewers::testing {
 namespace {
 
 class LevelsWithElementsTest : public PlayTest {
  protected:
+  /// Every level template the level resource table names, in table order.
+  static std::vector<std::string> LevelPaths() {
+    std::vector<std::string> paths;
+    auto table = Resources::Load<TextAsset>("_Configs/ResLevelCfg");
+    if (!table) return paths;
+    const nlohmann::json rows = nlohmann::json::parse(table->text())["configs"];
+    for (const auto& row : rows)
+      paths.push_back("levels/" + row["path"].get<std::string>());
+    return paths;
+  }
   /// Taps the hanging food whenever a throw is accepted, until the win, a loss or `maxMs`.
   bool PlayToTheEnd(Level& level, double maxMs) {
     const double end = NowMs() + maxMs;
@@ -40,7 +55,7 @@ class LevelsWithElementsTest : public PlayTest {
 
 TEST_F(LevelsWithElementsTest, BetweenThemTheLevelsUseEveryElementType) {
   std::set<std::string> used;
-  for (const char* path : {"levels/Level1", "levels/Level2", "levels/Level3"}) {
+  for (const std::string& path : LevelPaths()) {
     auto t = Resources::Load<Template>(path);
     ASSERT_TRUE(t) << path;
     GameObject* level = Instantiate(*t, Vector3{0, 40, 0}, 0);
@@ -77,14 +92,14 @@ TEST_F(LevelsWithElementsTest, EveryLevelIsWonByTappingEachFoodAsItHangs) {
     return n;
   };
   const Case cases[] = {
-      {1, "Level1", [&](Level& l) { return foodsWith(l, LevelEle_SpeedUpHelper{}) >= 6; }},
-      {2, "Level2", [&](Level&) {
+      {15, "Level15", [&](Level& l) { return foodsWith(l, LevelEle_SpeedUpHelper{}) >= 6; }},
+      {12, "Level12", [&](Level&) {
          // Each food a paired portal takes writes its side test, a negative number, to the test log.
          int taken = 0;
          for (const auto& line : log.Lines()) taken += line.text.rfind("<color=#00628E>[Test]</color>-", 0) == 0;
          return taken >= 6;
        }},
-      {3, "Level3", [&](Level& l) { return foodsWith(l, LevelEle_ScalerHelper{}) >= 1; }},
+      {25, "Level25", [&](Level& l) { return foodsWith(l, LevelEle_ScalerHelper{}) >= 1; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

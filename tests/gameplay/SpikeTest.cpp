@@ -46,9 +46,9 @@ TEST_F(SpikeTest, AFoodReleasedAboveTheTipIsPiercedSlidesAndStopsOnTheBottom) {
   EXPECT_EQ(food.gameObject().layer(), Food::kSpikedLayer);
   EXPECT_NEAR(food.transform().rotation(), 90, 1e-3);
   EXPECT_FLOAT_EQ(food.rb->gravityScale(), 0);
-  EXPECT_EQ(spike.label, "0/4") << "the label counts a landing one frame later";
+  EXPECT_EQ(spike.labelText(), "0/4") << "the label counts a landing one frame later";
   RunFrames(1);
-  EXPECT_EQ(spike.label, "1/4");
+  EXPECT_EQ(spike.labelText(), "1/4");
 
   // Sliding: the food follows the skewer straight down, across the shaft it now passes through.
   const float x = spike.transform().position().x;
@@ -66,7 +66,7 @@ TEST_F(SpikeTest, ASecondFoodStopsOnTheFirst) {
   Food& second = LandOne();
   EXPECT_NEAR(second.transform().position().y - first.transform().position().y, 0.4f, 0.05f);
   RunFrames(1);
-  EXPECT_EQ(spike.label, "2/4");
+  EXPECT_EQ(spike.labelText(), "2/4");
   ASSERT_EQ(spike.foodsInSpike.size(), 2u);
   EXPECT_EQ(spike.foodsInSpike[0].Get(), &first);
   EXPECT_EQ(spike.foodsInSpike[1].Get(), &second);
@@ -122,7 +122,7 @@ TEST_F(SpikeTest, TheFourthFoodThatCompletesNoOrderClearsTheSkewer) {
   EXPECT_FALSE(spike.onClearLock);
   RunFrames(1);
   ASSERT_TRUE(spike.onClearLock) << "set one frame after the fourth landing";
-  EXPECT_EQ(spike.label, "4/4");
+  EXPECT_EQ(spike.labelText(), "4/4");
 
   // A food reaching the tip while the skewer clears is not pierced and not announced.
   Food& late = DropAboveTip(spike, &level.transform());
@@ -137,7 +137,7 @@ TEST_F(SpikeTest, TheFourthFoodThatCompletesNoOrderClearsTheSkewer) {
   RunFor(100);
   for (Food* f : foods) EXPECT_FALSE(f->gameObject().activeSelf());
   EXPECT_TRUE(spike.foodsInSpike.empty());
-  EXPECT_EQ(spike.label, "0/4");
+  EXPECT_EQ(spike.labelText(), "0/4");
   EXPECT_EQ(full->heard, 1);
   EXPECT_TRUE(spike.onClearLock);
 
@@ -171,7 +171,7 @@ TEST_F(SpikeTest, AFourthFoodThatCompletesAnOrderIsNotClearedAsFull) {
   RunFor(150);
   EXPECT_FALSE(fourth.gameObject().activeSelf()) << "the foods go 1500 ms after the match";
   EXPECT_FALSE(spike.onCompLock);
-  EXPECT_EQ(spike.label, "0/4");
+  EXPECT_EQ(spike.labelText(), "0/4");
   EXPECT_EQ(full->heard, 0);
 }
 

@@ -46,14 +46,15 @@ class OrderListTest : public GameScreensTest {
   std::vector<std::pair<std::int32_t, double>> shownAt;
 };
 
-// Level 3 shows an untimed order of two sausages (type 1), 8 s later one of 30 s asking for a
-// pepper and a tomato (types 2 and 3), then one of 40 s.
+// Level 9 shows an untimed order of two prawns (type 7), 8 s later one of 30 s asking for a
+// meatball and a prawn (types 0 and 7), then one of 40 s.
+constexpr int kLevel = 9;
 TEST_F(OrderListTest, RowsFollowTheShownOrdersAndANewOrdersRowAppearsThreeAndAHalfSecondsAfterIt) {
-  Level& level = StartLevel(3);
+  Level& level = StartLevel(kLevel);
   UIMain& window = Open("订单");
   UiOrderSlot2& first = Row(window, 0);
   EXPECT_TRUE(Shown(&first)) << "the order shown before the window opened is there at once";
-  EXPECT_EQ(Foods(first), (std::vector<std::int32_t>{1, 1}));
+  EXPECT_EQ(Foods(first), (std::vector<std::int32_t>{7, 7}));
   EXPECT_FALSE(Shown(first.timeLabel.Get())) << "an untimed order has no countdown";
   EXPECT_TRUE(Shown(first.untimedImg.Get()));
   EXPECT_FLOAT_EQ(first.slider->value(), 1);
@@ -67,7 +68,7 @@ TEST_F(OrderListTest, RowsFollowTheShownOrdersAndANewOrdersRowAppearsThreeAndAHa
   EXPECT_FALSE(Shown(&second)) << "still hidden 3.4 s after its order arrived";
   RunFor(150);
   ASSERT_TRUE(Shown(&second)) << "shown 3.5 s after its order arrived";
-  EXPECT_EQ(Foods(second), (std::vector<std::int32_t>{2, 3}));
+  EXPECT_EQ(Foods(second), (std::vector<std::int32_t>{0, 7}));
   EXPECT_EQ(level.orderCfgArr[1].timeNeed, 30);
   EXPECT_EQ(second.timeLabel->text(), "00:26") << "30 s less the 3.5 s of its arrival";
   EXPECT_NEAR(second.slider->value(), level.orderTimerArr[1] / 30, 1e-4);
@@ -81,7 +82,7 @@ TEST_F(OrderListTest, RowsFollowTheShownOrdersAndANewOrdersRowAppearsThreeAndAHa
 }
 
 TEST_F(OrderListTest, CompletionAndTimeOutMarksComeTheFrameAfterTheirEventsAndANewLoadHidesTheRows) {
-  Level& level = StartLevel(3);
+  Level& level = StartLevel(kLevel);
   UIMain& window = Open("订单");
   ASSERT_TRUE(RunUntil([&] { return shownAt.size() >= 2; }, 12000));
   RunFor(3600);
@@ -109,7 +110,7 @@ TEST_F(OrderListTest, CompletionAndTimeOutMarksComeTheFrameAfterTheirEventsAndAN
 }
 
 TEST_F(OrderListTest, OrderEventsForRowsTheWindowLacksAreIgnoredWithoutAMessage) {
-  StartLevel(3);
+  StartLevel(kLevel);
   Open("订单");
   log.Clear();
   for (std::int32_t k : {3, 7, -1}) {
@@ -143,12 +144,12 @@ TEST_F(OrderListTest, TheOlderListShowsOneRowPerShownOrderWithTheMarkOfItsState)
     rowGo.SetActive(false);
     list.slotList.emplace_back(&row);
   }
-  Level& level = StartLevel(3);
+  Level& level = StartLevel(kLevel);
   go.SetActive(true);
   RunFrames(2);
   ASSERT_TRUE(Shown(list.slotList[0].Get())) << "a list that starts during a level shows its orders";
   EXPECT_FALSE(Shown(list.slotList[1].Get()));
-  EXPECT_EQ(Foods(*list.slotList[0].Get()), (std::vector<std::int32_t>{1, 1}));
+  EXPECT_EQ(Foods(*list.slotList[0].Get()), (std::vector<std::int32_t>{7, 7}));
 
   ASSERT_TRUE(RunUntil([&] { return shownAt.size() >= 2; }, 12000));
   EXPECT_TRUE(Shown(list.slotList[1].Get())) << "the older list shows a new order at once";

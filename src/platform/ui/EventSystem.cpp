@@ -122,6 +122,9 @@ void EventSystem::SetSelectedGameObject(GameObject* go) {
 }
 
 void EventSystem::Update() {
+  // One event system routes the pointer; a second one (a scene that places its own beside the
+  // one made for a canvas) stands by, so no tap is routed twice.
+  if (current() != this) return;
   // The frame's events as they are now: a handler may feed more or end the frame's input.
   const std::vector<PointerEvent> events = Input::pointerEvents();
   for (const PointerEvent& e : events) Process(e);

@@ -18,9 +18,9 @@
 // Main thread only.
 //
 // Supports: TrueType and OpenType files and collections (.ttc, by index), any pixel size from
-// 1 to 1000, kerning from the font's kerning table, fontconfig's aliases (sans-serif). Does not
-// support: bold or italic styles, shaping of complex scripts (Arabic, Indic), colour emoji,
-// fonts shipped below the asset root.
+// 1 to 1000, fontconfig's aliases (sans-serif). Does not support: bold or italic styles,
+// kerning, shaping of complex scripts (Arabic, Indic), colour emoji, fonts shipped below the
+// asset root.
 #pragma once
 
 #include <SDL_ttf.h>

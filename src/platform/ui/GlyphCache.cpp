@@ -69,11 +69,6 @@ int GlyphCache::Advance(const Font& font, int pixelSize, std::uint32_t codepoint
   return advance;
 }
 
-int GlyphCache::Kerning(const Font& font, int pixelSize, std::uint32_t left, std::uint32_t right) {
-  TTF_Font* f = font.At(pixelSize);
-  return f ? TTF_GetFontKerningSizeGlyphs32(f, left, right) : 0;
-}
-
 std::shared_ptr<const Glyph> GlyphCache::Get(const Font& font, int pixelSize, std::uint32_t codepoint) {
   const Key key{&font, pixelSize, codepoint};
   const std::int64_t frame = Time::frameCount();

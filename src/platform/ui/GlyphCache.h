@@ -46,8 +46,6 @@ class GlyphCache {
 
   /// The advance of `codepoint` in `font` at `pixelSize`, without rendering it.
   int Advance(const Font& font, int pixelSize, std::uint32_t codepoint);
-  /// The kerning between `left` and `right` in `font` at `pixelSize` (pixels, usually ≤ 0).
-  int Kerning(const Font& font, int pixelSize, std::uint32_t left, std::uint32_t right);
   /// The glyph with its bitmap, rendered on the first request. Never null.
   std::shared_ptr<const Glyph> Get(const Font& font, int pixelSize, std::uint32_t codepoint);
 

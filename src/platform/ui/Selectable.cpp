@@ -29,8 +29,14 @@ void Selectable::OnPointerUp(PointerEventData&) {
 }
 
 void Selectable::OnDisable() {
+  // A control switched off (a window's fade holds its buttons off while it runs) keeps its
+  // normal look; only a control that is on but does not react looks disabled.
   pressed_ = false;
-  ApplyLook();
+  Graphic* g = targetGraphic_.Get();
+  if (!g || transition_ == Transition::None) return;
+  if (transition_ == Transition::ColorTint) g->SetTint(normalColor_);
+  if (auto* image = dynamic_cast<Image*>(g); image && transition_ == Transition::SpriteSwap)
+    image->SetOverrideSprite(nullptr);
 }
 
 void Selectable::LateUpdate() { ApplyLook(); }

@@ -6,7 +6,8 @@
 // unless set): with ColorTint the graphic is tinted by normalColor, pressedColor while the
 // pointer holds it, or disabledColor while it does not react; with SpriteSwap an Image target
 // shows pressedSprite or disabledSprite in those states. The look follows the state in the same
-// frame, before drawing.
+// frame, before drawing. A control whose component is switched off takes no taps and shows its
+// normal look (a window holds its buttons off while it fades in).
 //
 // Supports: the two transitions, the three states, canvas-group locks. Does not support: hover
 // and selected looks, animation-driven transitions, fading between tints.

@@ -124,6 +124,9 @@ void Text::Reflect(Reflector& r) {
   r.Field("resizeTextForBestFit", settings_.bestFit);
   r.Field("resizeTextMinSize", settings_.minSize);
   r.Field("resizeTextMaxSize", settings_.maxSize);
+  // Designer-bound calls and animation events may set the text; a number argument is written
+  // out as a number.
+  r.Op("SetText", [this](const OpArgs& a) { SetText(a.kind() == OpArgs::Kind::Text ? a.text() : a.ToString()); });
 }
 
 }  // namespace skewers

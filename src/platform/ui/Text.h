@@ -11,6 +11,8 @@
 // The layout is kept until the text, its settings, its rectangle or its scale change, so a
 // window of unchanging labels costs only the drawing of its glyphs each frame.
 //
+// Named operation (for designer-bound calls): "SetText" with the new text.
+//
 // Supports: everything TextLayout supports, tint and alpha of canvas groups, raycasts (the
 // rectangle). Does not support: font styles, outlines and shadows, text below masks.
 #pragma once

@@ -154,15 +154,13 @@ class Measure {
     }
   }
 
-  /// The advance of character i, with the kerning after character `previous` (-1: none).
-  int Advance(int i, int previous) const {
+  /// The advance of character i. Pens advance by whole advances, as SDL_ttf's own lines do (the
+  /// fonts' old kerning tables pull some pairs, "To", visibly tighter than their neighbours).
+  int Advance(int i, int /*previous*/) const {
     const Font* face = faces_[static_cast<std::size_t>(i)];
     if (!face) return 0;
     const std::uint32_t cp = chars_[static_cast<std::size_t>(i)].codepoint;
-    int a = cache_.Advance(*face, size_, cp == '\t' ? ' ' : cp);
-    if (previous >= 0 && faces_[static_cast<std::size_t>(previous)] == face)
-      a += cache_.Kerning(*face, size_, chars_[static_cast<std::size_t>(previous)].codepoint, cp);
-    return a;
+    return cache_.Advance(*face, size_, cp == '\t' ? ' ' : cp);
   }
   std::shared_ptr<const Glyph> GlyphAt(int i) const {
     const Font* face = faces_[static_cast<std::size_t>(i)];

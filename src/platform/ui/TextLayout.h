@@ -24,9 +24,9 @@
 // size from minSize to maxSize (canvas units) at which every line fits.
 //
 // Supports: UTF-8 text (a byte sequence that is not UTF-8 reads as U+FFFD), the fallback chain
-// of Font per character, kerning between characters of one face, caret positions for input
-// fields. Does not support: <b>, <i>, <size> and other tags (shown as text), right-to-left
-// scripts, shaping, hyphenation, justified lines.
+// of Font per character, caret positions for input fields. Does not support: <b>, <i>, <size>
+// and other tags (shown as text), kerning (pens advance by whole advances, as SDL_ttf's own
+// lines do), right-to-left scripts, shaping, hyphenation, justified lines.
 #pragma once
 
 #include <cstdint>

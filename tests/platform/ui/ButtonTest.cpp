@@ -109,6 +109,15 @@ TEST_F(ButtonTest, WhileHeldTheButtonShowsItsPressedTintAndNotInteractableItsDis
   Tap(50, 50);
   EXPECT_EQ(clicks, 1) << "only the tap before it was switched off";
   EXPECT_FALSE(button.Click());
+  // A button component switched off (as a window's fade does) takes no taps but looks normal.
+  button.SetInteractable(true);
+  button.SetEnabled(false);
+  EXPECT_TRUE(Frame(50, 50).Near(kWhite, 1)) << "switched off, not greyed: " << At(50, 50);
+  Tap(50, 50);
+  EXPECT_EQ(clicks, 1);
+  button.SetEnabled(true);
+  Tap(50, 50);
+  EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(ButtonTest, CanvasGroupsLockTheirButtonsOrLetTapsThroughToWhatIsBehind) {
@@ -151,6 +160,15 @@ TEST_F(ButtonTest, ATouchIsOneTapThoughSdlAlsoSendsItAsAMouseEvent) {
     SDL_PushEvent(&mouse);
   }
   RunFrames(1);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ButtonTest, ASecondEventSystemInTheScenesRoutesNoTapTwice) {
+  int clicks = 0;
+  AddButton("B", 0, 0, 100, 100, clicks);
+  GameObject::Create("Scene's own EventSystem").AddComponent<EventSystem>();
+  RunFrames(1);
+  Tap(50, 50);
   EXPECT_EQ(clicks, 1);
 }
 

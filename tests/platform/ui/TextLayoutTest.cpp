@@ -245,5 +245,30 @@ TEST_F(TextLayoutTest, TheScaleSetsThePixelSizeAndEachGlyphIsRenderedOnce) {
   EXPECT_GT(cache.bitmapBytes(), 0u);
 }
 
+TEST_F(TextLayoutTest, OverItsBudgetTheCacheLetsGoOfGlyphsNoTextHoldsThatWereNotUsedLately) {
+  GlyphCache& cache = GlyphCache::Current();
+  cache.SetBudget(1);  // every bitmap is over it
+  TextSettings s;
+  s.fontSize = 30;
+  TextLayoutResult held = LayoutText(ParseMarkup("AB", true), s, 1000, 1000, 1, cache);
+  LayoutText(ParseMarkup("CD", true), s, 1000, 1000, 1, cache);  // dropped at once: nobody holds C, D
+  ASSERT_EQ(cache.glyphCount(), 4u);
+  const std::size_t before = cache.bitmapBytes();
+  RunFrames(2);
+  cache.Trim();
+  EXPECT_EQ(cache.glyphCount(), 4u) << "recently used glyphs stay, held or not";
+  RunFrames(301);
+  cache.Trim();
+  EXPECT_EQ(cache.glyphCount(), 2u) << "C and D go; A and B are held by a layout";
+  EXPECT_LT(cache.bitmapBytes(), before);
+  held = {};
+  RunFrames(1);
+  cache.Trim();
+  EXPECT_EQ(cache.glyphCount(), 0u);
+  EXPECT_EQ(cache.bitmapBytes(), 0u);
+  LayoutText(ParseMarkup("A", true), s, 1000, 1000, 1, cache);
+  EXPECT_EQ(cache.rendered(), 5u) << "a glyph let go is rendered again when asked for";
+}
+
 }  // namespace
 }  // namespace skewers::testing

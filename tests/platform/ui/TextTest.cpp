@@ -59,9 +59,10 @@ class TextTest : public UITest {
 TEST_F(TextTest, GlyphsLandWhereSdlTtfItselfDrawsTheSameLine) {
   const Font* face = Font::Find("DejaVu Sans");
   ASSERT_TRUE(face);
-  AddText("0123456789", 10, 300, 190, 90).SetFont("DejaVu Sans");  // upper-left corner at SDL pixel (10, 10)
+  // Digits and letters, "To" among them, which an old kerning table would pull together.
+  AddText("0123 Top Wave", 10, 300, 190, 90).SetFont("DejaVu Sans");  // upper-left corner at SDL pixel (10, 10)
   SDL_Surface& frame = Drawn();
-  SurfacePtr reference(TTF_RenderUTF8_Blended(face->At(24), "0123456789", SDL_Color{255, 255, 255, 255}));
+  SurfacePtr reference(TTF_RenderUTF8_Blended(face->At(24), "0123 Top Wave", SDL_Color{255, 255, 255, 255}));
   ASSERT_TRUE(reference);
   int worst = 0, inked = 0;
   for (int y = 0; y < reference->h; ++y)
