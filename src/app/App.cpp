@@ -13,6 +13,8 @@
 #include <optional>
 #include <thread>
 
+#include <unistd.h>
+
 #include "core/AllEvent.h"
 #include "core/DelegateMgr.h"
 #include "core/Game.h"
@@ -104,6 +106,16 @@ std::filesystem::path LogFileOf(const CommandLine& options) {
 }
 
 void RequestQuit() { gQuitRequested = true; }
+
+long ResidentKiB() {
+  // Linux: the second field of /proc/self/statm is the resident set, in pages.
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return -1;
+  long size = 0, resident = -1;
+  if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) resident = -1;
+  std::fclose(f);
+  return resident < 0 ? -1 : resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
 
 void ReportAutoplay(const AutoPlayer& player) {
   const std::vector<LevelResult>& results = player.results();
@@ -227,6 +239,11 @@ int RunGame(const CommandLine& options) {
     AutoPlayOptions play;
     play.levels = options.levels.value_or(0);
     player = std::make_unique<AutoPlayer>(play);
+    // The run's log keeps the memory after each level, for the soak run (scripts/soak).
+    player->onResult = [p = player.get()](const LevelResult&) {
+      Debug::Log("autoplay: after play " + std::to_string(p->results().size()) + ", resident memory " +
+                 std::to_string(ResidentKiB()) + " kB");
+    };
     if (!options.shots.empty()) {
       const std::filesystem::path dir = options.shots;
       std::error_code ec;

@@ -47,6 +47,9 @@ class AutoPlayer;
 /// notice; nothing when it played no level.
 void ReportAutoplay(const AutoPlayer& player);
 
+/// The process's resident memory in KiB (Linux); -1 where it cannot be read.
+long ResidentKiB();
+
 /// True when a display server is named (DISPLAY or WAYLAND_DISPLAY is set and not empty).
 bool HasDisplay();
 
