@@ -7,13 +7,20 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <thread>
 
+#include <malloc.h>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The AddressSanitizer runtime's count of the bytes allocated and not yet freed (its header is
+// not installed everywhere the runtime is).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include "core/AllEvent.h"
 #include "core/DelegateMgr.h"
@@ -115,6 +122,14 @@ long ResidentKiB() {
   if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) resident = -1;
   std::fclose(f);
   return resident < 0 ? -1 : resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long HeapInUseKiB() {
+#if defined(__SANITIZE_ADDRESS__)
+  return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+  return static_cast<long>(mallinfo2().uordblks / 1024);
+#endif
 }
 
 void ReportAutoplay(const AutoPlayer& player) {
@@ -242,7 +257,7 @@ int RunGame(const CommandLine& options) {
     // The run's log keeps the memory after each level, for the soak run (scripts/soak).
     player->onResult = [p = player.get()](const LevelResult&) {
       Debug::Log("autoplay: after play " + std::to_string(p->results().size()) + ", resident memory " +
-                 std::to_string(ResidentKiB()) + " kB");
+                 std::to_string(ResidentKiB()) + " kB, heap in use " + std::to_string(HeapInUseKiB()) + " kB");
     };
     if (!options.shots.empty()) {
       const std::filesystem::path dir = options.shots;
