@@ -41,7 +41,8 @@ TEST_F(FoodTableTest, AMissingTemplateKeepsItsPlaceSoEveryOtherTypeKeepsItsNumbe
   EXPECT_EQ(foods->foodTemplates[2]->orderType, 2);
   EXPECT_EQ(foods->foodTemplates[2]->gameObject().name(), "2-青椒");
   EXPECT_EQ(foods->dict.size(), 2u);
-  EXPECT_TRUE(log.Has("foods/1-香肠")) << "the path is the error";
+  EXPECT_TRUE(log.Contains("foods/1-香肠: Resources: no Template at 'foods/1-香肠'", LogLevel::Error))
+      << "the path is the error, with its reason";
 
   ASSERT_EQ(foods->spriteList.size(), 3u);
   EXPECT_TRUE(foods->spriteList[0] && foods->spriteList[1]);
@@ -173,13 +174,14 @@ TEST_F(FoodSupplyTest, ATapReleasesTheNearestHangingFoodHoweverFarAway) {
   for (const Ref<FoodJoint>& j : level.startList)
     if (j->fJoint->connectedBody()) hanging.push_back(j->fJoint->connectedBody()->GetComponent<Food>());
   ASSERT_EQ(hanging.size(), 3u);
-  Food* rightmost = *std::max_element(hanging.begin(), hanging.end(), [](Food* a, Food* b) {
-    return a->transform().position().x < b->transform().position().x;
-  });
-  Tap(ScreenPointOf({3.1f, -4.5f, 0}));  // far below and to the right of every food
-  EXPECT_FALSE(rightmost->isCentered);
+  const Vector3 tap{3.1f, -4.5f, 0};  // far below and to the right of every food
+  const auto distance = [&](Food* f) { return Vector3::Distance(f->transform().position(), tap); };
+  Food* nearest = *std::min_element(hanging.begin(), hanging.end(),
+                                    [&](Food* a, Food* b) { return distance(a) < distance(b); });
+  Tap(ScreenPointOf(tap));
+  EXPECT_FALSE(nearest->isCentered);
   for (Food* f : hanging) {
-    if (f != rightmost) {
+    if (f != nearest) {
       EXPECT_TRUE(f->isCentered);
     }
   }
