@@ -3,13 +3,24 @@
 // it is paced to 60 frames a second of wall time so that it does not spin a core.
 #include "app/App.h"
 
+#include "autoplay/AutoPlayer.h"
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <thread>
+
+#include <malloc.h>
+#include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The AddressSanitizer runtime's count of the bytes allocated and not yet freed (its header is
+// not installed everywhere the runtime is).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include "core/AllEvent.h"
 #include "core/DelegateMgr.h"
@@ -102,6 +113,42 @@ std::filesystem::path LogFileOf(const CommandLine& options) {
 }
 
 void RequestQuit() { gQuitRequested = true; }
+
+long ResidentKiB() {
+  // Linux: the second field of /proc/self/statm is the resident set, in pages.
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return -1;
+  long size = 0, resident = -1;
+  if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) resident = -1;
+  std::fclose(f);
+  return resident < 0 ? -1 : resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long HeapInUseKiB() {
+#if defined(__SANITIZE_ADDRESS__)
+  return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+  return static_cast<long>(mallinfo2().uordblks / 1024);
+#endif
+}
+
+void ReportAutoplay(const AutoPlayer& player) {
+  const std::vector<LevelResult>& results = player.results();
+  if (results.empty()) return;
+  int won = 0, levels = 0, firstWon = 0;
+  std::vector<int> seen;
+  for (const LevelResult& r : results) {
+    won += r.won ? 1 : 0;
+    if (std::find(seen.begin(), seen.end(), r.index) != seen.end()) continue;
+    seen.push_back(r.index);
+    ++levels;
+    firstWon += r.won && !r.revived ? 1 : 0;
+  }
+  Debug::Notice("autoplay: " + std::to_string(results.size()) + " plays, " + std::to_string(won) + " won; " +
+                std::to_string(firstWon) + " of " + std::to_string(levels) +
+                " levels won at the first attempt without a revive; " + std::to_string(player.landingsAsPredicted()) +
+                " of " + std::to_string(player.landingsSeen()) + " foods landed where the release world said");
+}
 
 bool HasDisplay() { return Named("DISPLAY") || Named("WAYLAND_DISPLAY"); }
 
@@ -200,11 +247,44 @@ int RunGame(const CommandLine& options) {
     });
   }
 
+  // --autoplay: the player taps from the end of the first frame on; headless, the run goes as
+  // fast as the machine allows and ends after its levels.
+  std::unique_ptr<AutoPlayer> player;
+  if (options.autoplay) {
+    AutoPlayOptions play;
+    play.levels = options.levels.value_or(0);
+    player = std::make_unique<AutoPlayer>(play);
+    // The run's log keeps the memory after each level, for the soak run (scripts/soak).
+    player->onResult = [p = player.get()](const LevelResult&) {
+      Debug::Log("autoplay: after play " + std::to_string(p->results().size()) + ", resident memory " +
+                 std::to_string(ResidentKiB()) + " kB, heap in use " + std::to_string(HeapInUseKiB()) + " kB");
+    };
+    if (!options.shots.empty()) {
+      const std::filesystem::path dir = options.shots;
+      std::error_code ec;
+      std::filesystem::create_directories(dir, ec);
+      if (ec) {
+        Debug::LogError("skewers: --shots: cannot make the folder " + dir.string() + ": " + ec.message());
+        window.reset();
+        return 1;
+      }
+      Window* w = window.get();
+      player->onScreenshot = [w, dir](const std::string& name) {
+        w->RequestScreenshot((dir / name).string(), Time::frameCount() + 1);
+      };
+    }
+    // Headless, nobody sees the frames: only those the screenshots ask for are drawn.
+    if (headless && !std::getenv("SKEWERS_DRAW_ALL")) window->SetDrawOnlyScreenshots(true);
+    player->Attach();
+  }
+
+  int code = 0;
   auto next = std::chrono::steady_clock::now();
   while (!gQuitRequested && !engine.quitting()) {
     if (options.frames && Time::frameCount() >= *options.frames) break;
+    if (player && player->finished()) break;
     engine.RunFrame();
-    const int fps = headless ? (options.frames ? 0 : 60) : Application::targetFrameRate();
+    const int fps = headless ? (options.frames || player ? 0 : 60) : Application::targetFrameRate();
     if (fps > 0) {
       const auto budget = std::chrono::nanoseconds(1'000'000'000LL / fps);
       const auto now = std::chrono::steady_clock::now();
@@ -213,10 +293,14 @@ int RunGame(const CommandLine& options) {
       std::this_thread::sleep_until(next);
     }
   }
+  if (player) {
+    ReportAutoplay(*player);
+    if (player->gaveUp()) code = 1;
+    player.reset();
+  }
   engine.Quit();
   // Close the store while the program is whole: closing flushes what is pending and may log.
   KeyValueStore::ResetDefault();
-  int code = 0;
   if (!options.screenshot.empty() && !window->screenshotWritten()) {
     // A frame that was drawn but not written has had its error, with the system's reason.
     if (!window->screenshotFailed())

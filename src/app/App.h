@@ -42,6 +42,19 @@ std::filesystem::path LogFileOf(const CommandLine& options);
 /// Asks a running RunGame to stop after the current frame. Safe from a signal handler.
 void RequestQuit();
 
+class AutoPlayer;
+/// Writes the autoplay run's summary line (plays, wins, levels won at the first attempt) as a
+/// notice; nothing when it played no level.
+void ReportAutoplay(const AutoPlayer& player);
+
+/// The process's resident memory in KiB (Linux); -1 where it cannot be read.
+long ResidentKiB();
+/// The heap memory the program holds now (allocated and not yet freed), in KiB: the
+/// AddressSanitizer allocator's count in a sanitizer build, the C library's otherwise. Unlike the
+/// resident memory it leaves out what the allocator keeps for itself (under ASan its quarantine of
+/// freed blocks, which fills over the first few dozen levels).
+long HeapInUseKiB();
+
 /// True when a display server is named (DISPLAY or WAYLAND_DISPLAY is set and not empty).
 bool HasDisplay();
 

@@ -8,8 +8,8 @@ std::string CommandLine::Usage(const std::string& logFile) {
   return "usage: skewers [--headless] [--frames N] [--log-level info|warning|error|none]\n"
          "               [--scene PATH] [--window TYPE] [--assets DIR] [--data-dir DIR] [--state-dir DIR]\n"
          "               [--lang LOCALE] [--rate-answer CODE] [--size WxH] [--seed N] [--level N]\n"
-         "               [--level-jump]\n"
-         "               [--screenshot FILE [--screenshot-frame N]] [--version] [--help]\n"
+         "               [--level-jump] [--screenshot FILE [--screenshot-frame N]]\n"
+         "               [--autoplay [--levels N] [--shots DIR]] [--version] [--help]\n"
          "  --headless     run without a window, on the virtual clock (also when there is no display)\n"
          "  --frames N     stop after N frames\n"
          "  --size WxH     headless surface size in pixels, window size in points (default 540x960)\n"
@@ -32,6 +32,10 @@ std::string CommandLine::Usage(const std::string& logFile) {
          "  --level-jump   for testers: the settings screen also opens the level-jump panel\n"
          "  --seed N       seed every random draw of the run with N (0 to 18446744073709551615), so the run\n"
          "                 repeats; without it the seed comes from the system and is written to the log\n"
+         "  --autoplay     the game plays itself, tapping as a player does: start, every food, next,\n"
+         "                 revive once, restart; one result line per level played\n"
+         "  --levels N     with --autoplay: stop after N levels (headless: as fast as the machine allows)\n"
+         "  --shots DIR    with --autoplay: a screenshot at the start and the end of every level, in DIR\n"
          "  --version      print the name and version and exit\n"
          "The full log of every run, at every level, is written to\n"
          "  " + logFile + "\n"
@@ -93,6 +97,19 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         return std::nullopt;
       }
       cl.level = n;
+    } else if (a == "--autoplay") {
+      cl.autoplay = true;
+    } else if (a == "--levels") {
+      if (!value(v)) return std::nullopt;
+      std::int32_t n = 0;
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (v.empty() || ec != std::errc{} || end != v.data() + v.size() || n < 1) {
+        error = "skewers: --levels needs a number of levels from 1 up, not '" + v + "'";
+        return std::nullopt;
+      }
+      cl.levels = n;
+    } else if (a == "--shots") {
+      if (!path(cl.shots)) return std::nullopt;
     } else if (a == "--level-jump") {
       cl.levelJump = true;
     } else if (a == "--log-level") {
@@ -153,6 +170,10 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       error = "skewers: unknown flag '" + a + "' (see --help)";
       return std::nullopt;
     }
+  }
+  if (!cl.autoplay && (cl.levels || !cl.shots.empty())) {
+    error = std::string("skewers: ") + (cl.levels ? "--levels" : "--shots") + " goes with --autoplay";
+    return std::nullopt;
   }
   return cl;
 }

@@ -39,6 +39,14 @@ struct CommandLine {
   /// Start this level (an index of the level tables) right after start-up; unset: wait for the
   /// game to start one.
   std::optional<std::int32_t> level;
+  /// Let the autoplay player play the game, tapping as a player does (autoplay/AutoPlayer.h).
+  bool autoplay = false;
+  /// With --autoplay: stop after this many plays (a play is one level to its win or its loss);
+  /// unset plays on until the window closes.
+  std::optional<std::int32_t> levels;
+  /// With --autoplay: the folder that gets a screenshot at the start and the end of every play;
+  /// empty for none.
+  std::string shots;
   /// Testers' switch: the level loader's isFaxing, so that the settings screen also opens the
   /// level-jump panel.
   bool levelJump = false;

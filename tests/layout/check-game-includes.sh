@@ -5,7 +5,8 @@
 # core/flow/). The conductors in core/flow/ and main() in app/ may use anything. Where two
 # managers must know each other across the grain (the level reads the game time scale of
 # CommonMgr in core/flow/), only a .cpp includes the other side: such a crossing is listed in
-# CROSSINGS_CPP and refused in a header.
+# CROSSINGS_CPP and refused in a header. The autoplay player in autoplay/ may use anything too,
+# but only app/ may include it (and tests, which are not checked here).
 set -euo pipefail
 src=${1:?usage: check-game-includes.sh SRC_DIR}
 cd "$src"
@@ -51,5 +52,13 @@ for folder in "${!MAY[@]}"; do
     done < <(sed -nE 's/^#include "([a-z]+\/[^"]+)".*/\1/p' "$file")
   done < <(find "$folder" -name '*.h' -o -name '*.cpp')
 done
+# The autoplay player drives the game from outside: no game folder may know it.
+while IFS= read -r file; do
+  case "$file" in app/* | autoplay/*) continue ;; esac
+  if grep -qE '^#include "autoplay/' "$file"; then
+    echo "$file includes autoplay/: only app/ may use the autoplay player"
+    fail=1
+  fi
+done < <(find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||')
 [ $fail = 0 ] && echo "game folders include one way"
 exit $fail

@@ -169,8 +169,10 @@ void Window::PumpEvents() {
 }
 
 void Window::Render() {
+  const bool shot = !screenshotFile_.empty() && Time::frameCount() == screenshotFrame_;
+  if (drawOnlyScreenshots_ && !shot) return;
   graphics_->DrawFrame();
-  if (!screenshotFile_.empty() && Time::frameCount() == screenshotFrame_) {
+  if (shot) {
     screenshotWritten_ = SaveScreenshot(screenshotFile_);
     screenshotFailed_ = !screenshotWritten_;
   }

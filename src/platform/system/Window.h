@@ -77,6 +77,9 @@ class Window {
   void HandleEvent(const SDL_Event& event);
   /// Takes every waiting SDL event; the Input phase calls it.
   void PumpEvents();
+  /// With `on`, frames are drawn only when a screenshot asks for them: a headless run nobody
+  /// watches (the autoplay player's) then spends nothing on pictures no one sees. Off by default.
+  void SetDrawOnlyScreenshots(bool on) { drawOnlyScreenshots_ = on; }
   /// Draws the frame and presents it; the Render phase calls it.
   void Render();
 
@@ -106,6 +109,7 @@ class Window {
   std::int64_t screenshotFrame_ = -1;
   bool screenshotWritten_ = false;
   bool screenshotFailed_ = false;
+  bool drawOnlyScreenshots_ = false;
 };
 
 }  // namespace skewers
