@@ -7,6 +7,7 @@
 #include "core/AllEvent.h"
 #include "core/DelegateMgr.h"
 #include "core/Game.h"
+#include "data/LocalizeMgr.h"
 #include "gameplay/LevelMgr.h"
 #include "platform/scene/Reflect.h"
 
@@ -31,20 +32,33 @@ std::int32_t UI_Faxing::ClampLevel(std::int32_t level, std::int32_t startRndLeve
   return std::clamp(level, 0, std::max(0, startRndLevel - 1));
 }
 
+std::string UI_Faxing::LoadedText(const LocalizeMgr* localize, std::int32_t level) {
+  std::string format(kLoadedFormat);
+  if (localize && localize->currentLang != 0) {
+    std::string localised = localize->GetByKey(kLoadedKey);
+    if (localised != LocalizeMgr::kNotFound) format = std::move(localised);
+  }
+  const std::size_t at = format.find("{0}");
+  if (at == std::string::npos) return format;
+  return format.replace(at, 3, std::to_string(level));
+}
+
 void UI_Faxing::Start() {
   if (Button* b = btn.Get())
     b->onClick.AddListener([self = Ref<UI_Faxing>(this)] {
       if (UI_Faxing* panel = self.Get()) panel->OnBtnClick();
     });
   levelMgr = Game::GetMgr<LevelMgr>();
+  localizeMgr = Game::GetMgr<LocalizeMgr>();
 }
 
 void UI_Faxing::OnShowing() {
   UISub::OnShowing();
   if (!levelMgr) levelMgr = Game::GetMgr<LevelMgr>();
+  if (!localizeMgr) localizeMgr = Game::GetMgr<LocalizeMgr>();
   Text* label = text.Get();
   const LevelMgr* levels = levelMgr.Get();
-  if (label && levels) label->SetText("实际关卡为： " + std::to_string(levels->trueLevel));
+  if (label && levels) label->SetText(LoadedText(localizeMgr.Get(), levels->trueLevel));
 }
 
 void UI_Faxing::OnBtnClick() {

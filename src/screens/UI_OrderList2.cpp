@@ -10,6 +10,7 @@
 #include "gameplay/Level.h"
 #include "gameplay/LevelMgr.h"
 #include "platform/scene/GameObject.h"
+#include "platform/ui/Image.h"
 #include "platform/scene/Reflect.h"
 #include "screens/UiOrderSlot2.h"
 
@@ -89,6 +90,10 @@ void UI_OrderList2::Refresh() {
     if (!row) continue;
     const OrderCfg order = level->orderCfgArr[k];
     row->SetOrder(order);
+    // A revive reopens a failed order: its row comes back without the failed mark.
+    if (order.scoreSupply > 0 && row->gameObject().activeSelf() && row->failImg &&
+        row->failImg->gameObject().activeSelf())
+      row->Show();
   }
 }
 
@@ -105,6 +110,12 @@ Task<> UI_OrderList2::NewOrder(std::int32_t k) {
   if (UiOrderSlot2* row = slotList[static_cast<std::size_t>(k)].Get()) {
     row->gameObject().SetActive(true);
     row->Show();
+    // An order completed or failed while its row waited shows its mark as it appears.
+    if (Level* level = CurLevel(); level && static_cast<std::size_t>(k) < level->orderCfgArr.size()) {
+      const std::int32_t state = level->orderCfgArr[static_cast<std::size_t>(k)].scoreSupply;
+      if (state < 0) row->Completed();
+      else if (state == 0) row->TimeOut();
+    }
   }
 }
 
@@ -112,14 +123,17 @@ Task<> UI_OrderList2::CompleteOrder(std::int32_t k) {
   co_await NextFrame();
   if (k < 0 || static_cast<std::size_t>(k) >= slotList.size()) co_return;
   Log::Test("订单完成 " + std::to_string(k));
-  if (UiOrderSlot2* row = slotList[static_cast<std::size_t>(k)].Get()) row->Completed();
+  // A row still waiting to appear shows the mark when it does.
+  if (UiOrderSlot2* row = slotList[static_cast<std::size_t>(k)].Get(); row && row->gameObject().activeSelf())
+    row->Completed();
 }
 
 Task<> UI_OrderList2::TimeoutOrder(std::int32_t k) {
   co_await NextFrame();
   if (k < 0 || static_cast<std::size_t>(k) >= slotList.size()) co_return;
   Log::Test("订单超时 " + std::to_string(k));
-  if (UiOrderSlot2* row = slotList[static_cast<std::size_t>(k)].Get()) row->TimeOut();
+  if (UiOrderSlot2* row = slotList[static_cast<std::size_t>(k)].Get(); row && row->gameObject().activeSelf())
+    row->TimeOut();
 }
 
 }  // namespace skewers

@@ -5,9 +5,12 @@
 // It reads the running level (LevelMgr::curLevel) and reacts to the level's events:
 //   "更新订单"                 the rows' foods from the shown list, row p for position p
 //   "游戏开始前", "游戏开始前前"  every row hidden
-//   "新的订单" (order k)        3.5 s later row k is switched on and plays "Show"
-//   "完成一个订单" (order k)    next frame row k plays "Completed"
-//   "订单超时" (order k)        next frame row k plays "Timeout"
+//   "新的订单" (order k)        3.5 s later row k is switched on and plays "Show" (then
+//                              "Completed" or "Timeout" when the order ended meanwhile)
+//   "完成一个订单" (order k)    next frame row k plays "Completed" (once it is shown)
+//   "订单超时" (order k)        next frame row k plays "Timeout" (once it is shown)
+// A refresh that finds an open order on a row marked failed (a revive reopened it) plays
+// "Show" on that row, taking the mark off.
 // and each frame sets row p's countdown from the timer of the order at position p. The
 // routines address rows by order index, the refresh and the countdowns by position in the
 // shown list; the game shows orders in index order and never drops one, so the two agree.

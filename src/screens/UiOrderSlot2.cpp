@@ -20,7 +20,9 @@ void UiOrderSlot2::Start() {
 void UiOrderSlot2::SetOrder(const OrderCfg& order) { SetFoods(order); }
 
 void UiOrderSlot2::Play(std::string_view state) {
-  // A row is shown in the frame it is switched on, before its own first frame.
+  // A row is shown in the frame it is switched on, before its own first frame. A hidden row
+  // has nothing to animate: its marks are set, and it animates when it shows.
+  if (!gameObject().activeInHierarchy()) return;
   if (!anim) anim = GetComponent<Animator>();
   if (Animator* a = anim.Get()) a->Play(state);
 }

@@ -282,9 +282,9 @@ TEST_F(EvtRegisterMgrTest, ReviveRestoresTheFactorsAndClosesTheResultWindows) {
 TEST_F(EvtRegisterMgrTest, GoingHomeWaits600MsThenClosesEverythingOpensTheMenuAndSwitchesTheMusic) {
   ASSERT_TRUE(Music(EvtRegisterMgr::kMenuMusic) && Music(EvtRegisterMgr::kGameMusic));
   EXPECT_TRUE(Music(EvtRegisterMgr::kMenuMusic)->isPlaying()) << "the launch starts the menu music";
-  EXPECT_EQ(StateOf("主菜单"), UIMain::State::Showed) << "the main menu shows at launch";
-  // The menu's start button closes the menu as it opens the in-game screen.
-  ui->Close("主菜单");
+  EXPECT_EQ(StateOf("主菜单"), UIMain::State::Showed) << "the game opens on the main menu";
+  // The menu's start button closes the menu and asks for the in-game windows.
+  ui->Close("主菜单", false);
   bus->FireAction(AllEvent::Evt_OpenInGameUI);
   RunFor(550);
   EXPECT_TRUE(TakeTrace().empty()) << "nothing before 600 ms";

@@ -30,7 +30,8 @@ namespace {
 
 struct Listener : IDelegate {};
 
-// 540×960 screen: the canvas lays out 720×1280 at 0.75, so the panel's centre is the screen's.
+// 540×960 screen: the canvas lays out 1080×1920 at 0.5; the panel's centre is 135 units (67 pixels) below the
+// screen's, resume 250 units above it and home 25.
 class PauseWindowTest : public testing::EngineTest {
  protected:
   static constexpr int kWidth = 540, kHeight = 960;
@@ -80,7 +81,7 @@ class PauseWindowTest : public testing::EngineTest {
     RunFrames(1);
   }
 
-  static constexpr int kContinueY = 480 + 15, kHomeY = 480 - 97;  // the buttons' centres
+  static constexpr int kContinueY = 480 + 57, kHomeY = 480 - 55;  // the buttons' centres
   static constexpr int kBesideX = 30, kBesideY = 60;                 // below the panel's left corner
 
   testing::DataTempDir dataDir{"pause"};

@@ -124,19 +124,11 @@ class PlayTest : public EngineTest {
     foods->ThrowFood(world);
   }
 
-  /// The error lines of the run, less those of windows whose templates are not in the game
-  /// yet: the order list ("订单"), and the building block (Sub_UIBtn) that wires the buttons of
-  /// the level info and the main menu. Both are being built beside the game flow; once they are
-  /// in, this list empties and every error counts again.
+  /// Every error line of the run: a complete game logs none while it plays.
   std::vector<std::string> UnexpectedErrors() const {
-    static const std::vector<std::string_view> kStillToCome = {"'UI/订单'", "UI/游戏信息", "UI/主菜单"};
     std::vector<std::string> out;
-    for (const auto& line : log.Lines()) {
-      if (line.level != LogLevel::Error) continue;
-      bool known = false;
-      for (std::string_view part : kStillToCome) known = known || line.text.find(part) != std::string::npos;
-      if (!known) out.push_back(line.text);
-    }
+    for (const auto& line : log.Lines())
+      if (line.level == LogLevel::Error) out.push_back(line.text);
     return out;
   }
 

@@ -129,11 +129,22 @@ TEST_F(FlowScreensTest, TheLevelJumpPanelClampsTheTypedLevelToTheDesignedOnesAnd
   EXPECT_EQ(At(AllEvent::BeforeBeforeStart).size(), starts) << "text that is not a number loads nothing";
 }
 
-TEST_F(FlowScreensTest, TheLevelJumpPanelNamesTheLevelActuallyLoadedWhenItShows) {
+TEST_F(FlowScreensTest, TheLevelJumpPanelNamesTheLevelActuallyLoadedWhenItShowsInThePlayersLanguage) {
+  LocalizeMgr* localize = Game::GetMgr<LocalizeMgr>();
+  ASSERT_NE(localize, nullptr);
+  localize->ChangeLanguage(6);
   levels->trueLevel = 7;
   UI_Faxing* panel = Open<UI_Faxing>("发行面板");
   ASSERT_TRUE(panel && panel->text);
   EXPECT_EQ(panel->text->text(), "实际关卡为： 7");
+
+  ui->Close("发行面板", false);
+  RunFrames(2);
+  localize->ChangeLanguage(10);
+  levels->trueLevel = 12;
+  Open<UI_Faxing>("发行面板");
+  EXPECT_EQ(panel->text->text(), "Level loaded: 12");
+  EXPECT_EQ(UI_Faxing::LoadedText(nullptr, 3), "实际关卡为： 3") << "without a localisation manager";
 }
 
 TEST_F(FlowScreensTest, TheNextFoodPreviewShowsTheSuppliesNextFoodOnItsColour) {
@@ -160,11 +171,8 @@ TEST_F(FlowScreensTest, TheNextFoodPreviewShowsTheSuppliesNextFoodOnItsColour) {
 }
 
 TEST_F(FlowScreensTest, TheLevelCaptionFollowsEveryLevelStartWithThePlayersLevel) {
-  UI_GameInfo* info = nullptr;
-  ui->CreateMain("游戏信息");
-  RunFrames(2);
-  if (UIMain* w = ui->Get("游戏信息")) info = w->GetComponent<UI_GameInfo>();
-  if (!info) GTEST_SKIP() << "the level info's template needs the button building block";
+  UI_GameInfo* info = Open<UI_GameInfo>("游戏信息");
+  ASSERT_TRUE(info && info->txt);
   common->playerDt->maxLevel = 12;
   bus->FireAction(AllEvent::Start);
   const std::string format = Game::GetMgr<LocalizeMgr>()->GetByKey(38u);
@@ -173,11 +181,8 @@ TEST_F(FlowScreensTest, TheLevelCaptionFollowsEveryLevelStartWithThePlayersLevel
 }
 
 TEST_F(FlowScreensTest, ThePopUpShowsTheLastTextFiredToIt) {
-  UI_PopPanel* pop = nullptr;
-  ui->CreateMain("弹窗");
-  RunFrames(2);
-  if (UIMain* w = ui->Get("弹窗")) pop = w->GetComponent<UI_PopPanel>();
-  if (!pop) GTEST_SKIP() << "the pop-up's template needs the button building block";
+  UI_PopPanel* pop = Open<UI_PopPanel>("弹窗");
+  ASSERT_TRUE(pop && pop->label);
   bus->Fire(std::string("先完成订单"), UI_PopPanel::kTextKey);
   bus->Fire(std::string("Level locked"), UI_PopPanel::kTextKey);
   EXPECT_EQ(pop->label->text(), "Level locked");

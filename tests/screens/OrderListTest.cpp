@@ -109,6 +109,41 @@ TEST_F(OrderListTest, CompletionAndTimeOutMarksComeTheFrameAfterTheirEventsAndAN
   EXPECT_FALSE(Shown(&second));
 }
 
+TEST_F(OrderListTest, AnOrderThatEndsBeforeItsRowAppearsShowsItsRowWithItsMark) {
+  Level& level = StartLevel(3);
+  UIMain& window = Open("订单");
+  ASSERT_TRUE(RunUntil([&] { return shownAt.size() >= 2; }, 12000));
+  UiOrderSlot2& second = Row(window, 1);
+  level.CompOrder(1);  // a landing a second after the order arrived
+  RunFrames(1);
+  EXPECT_FALSE(Shown(&second));
+  EXPECT_FALSE(log.Contains("no state")) << "a row still waiting plays nothing";
+  RunFor(3600);
+  ASSERT_TRUE(Shown(&second));
+  EXPECT_TRUE(Shown(second.completeImg.Get())) << "the row appears completed, not open";
+  EXPECT_FALSE(Shown(second.failImg.Get()));
+}
+
+TEST_F(OrderListTest, AReviveTakesTheFailedMarkOffTheReopenedOrdersRow) {
+  Level& level = StartLevel(3);
+  UIMain& window = Open("订单");
+  ASSERT_TRUE(RunUntil([&] { return shownAt.size() >= 2; }, 12000));
+  RunFor(3600);
+  UiOrderSlot2& first = Row(window, 0);
+  UiOrderSlot2& second = Row(window, 1);
+  level.CompOrder(0);
+  level.FailOrder(1);
+  RunFrames(1);
+  ASSERT_TRUE(Shown(second.failImg.Get()));
+  bus->FireAction(AllEvent::Evt_Revive);
+  RunFrames(1);
+  EXPECT_GT(level.orderCfgArr[1].scoreSupply, 0) << "the level reopened the order";
+  EXPECT_TRUE(Shown(&second));
+  EXPECT_FALSE(Shown(second.failImg.Get())) << "its row no longer says it failed";
+  EXPECT_FALSE(Shown(second.completeImg.Get()));
+  EXPECT_TRUE(Shown(first.completeImg.Get())) << "a completed order stays completed";
+}
+
 TEST_F(OrderListTest, OrderEventsForRowsTheWindowLacksAreIgnoredWithoutAMessage) {
   StartLevel(kLevel);
   Open("订单");

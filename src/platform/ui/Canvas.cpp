@@ -167,6 +167,7 @@ void Canvas::Reflect(Reflector& r) {
   r.Field("scaleFactor", scaleFactor_);
   r.Field("referenceResolution", referenceResolution_);
   r.Field("matchWidthOrHeight", match_);
+  r.Field("referencePixelsPerUnit", referencePixelsPerUnit_);
 }
 
 }  // namespace skewers

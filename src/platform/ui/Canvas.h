@@ -77,6 +77,12 @@ class Canvas final : public Renderer {
   /// ScaleWithScreenSize: 0 keeps the reference width on screen, 1 the height.
   float matchWidthOrHeight() const { return match_; }
   void SetMatchWidthOrHeight(float m) { match_ = m; }
+  /// The sprite pixels per unit at which one sprite pixel covers one canvas unit (default 100):
+  /// a sliced image's corners and a tiled image's tiles cover their pixels times this over the
+  /// sprite's pixels per unit. A layout made for a reference resolution 1.5 times as large as
+  /// the one the sprites were drawn for sets 150, so the corners keep their share of the screen.
+  float referencePixelsPerUnit() const { return referencePixelsPerUnit_; }
+  void SetReferencePixelsPerUnit(float ppu) { referencePixelsPerUnit_ = ppu; }
 
   /// Screen pixels per canvas unit of a screen-space root canvas, as the screen is now; 1 in
   /// world space.
@@ -121,6 +127,7 @@ class Canvas final : public Renderer {
   float scaleFactor_ = 1;
   Vector2 referenceResolution_{720, 1280};
   float match_ = 0;
+  float referencePixelsPerUnit_ = 100;
   bool warnedMode_ = false;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/scene/Reflect.h"
 #include "platform/scene/Resources.h"
 #include "platform/scene/Transform.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
 namespace skewers {
@@ -20,8 +21,8 @@ namespace skewers {
 SKEWERS_REGISTER_COMPONENT(Image);
 
 namespace {
-/// Canvas units per sprite pixel at one pixel per unit: a sprite's 100 pixels per unit make one
-/// sprite pixel one canvas unit.
+/// The sprite pixels per unit at which a sprite pixel is one canvas unit, for an image outside
+/// any canvas.
 constexpr float kReferencePixelsPerUnit = 100;
 /// A tiled image draws at most this many tiles.
 constexpr int kMaxTiles = 4096;
@@ -37,6 +38,14 @@ void SliceAxis(float start, float length, float low, float high, float (&pos)[4]
   pos[3] = start + length;
 }
 }  // namespace
+
+float Image::referencePixelsPerUnit() const {
+  if (type_ != ImageType::Sliced && type_ != ImageType::Tiled) return kReferencePixelsPerUnit;
+  Canvas* c = canvas();
+  if (c) c = c->rootCanvas();
+  const float ppu = c ? c->referencePixelsPerUnit() : kReferencePixelsPerUnit;
+  return ppu > 0 ? ppu : kReferencePixelsPerUnit;
+}
 
 std::shared_ptr<Sprite> Image::sprite() {
   if (override_) return override_;
@@ -76,7 +85,7 @@ void Image::DrawGraphic(RenderContext& context, float alpha) {
       y1 = cy + h * k / 2;
     }
     // Screen pixels per sprite pixel, which an SVG is rasterised for.
-    float perTexel = screenPerLocal * kReferencePixelsPerUnit / s->pixelsPerUnit();
+    float perTexel = screenPerLocal * referencePixelsPerUnit() / s->pixelsPerUnit();
     if (type_ == ImageType::Simple || type_ == ImageType::Filled)
       perTexel = screenPerLocal * std::max((x1 - x0) / w, (y1 - y0) / h);
     texture = context.TextureFor(*s, perTexel * s->pixelsPerUnit());
@@ -89,7 +98,7 @@ void Image::DrawGraphic(RenderContext& context, float alpha) {
       return;
     case ImageType::Sliced: {
       const SpriteSettings& st = s->settings();
-      const float k = kReferencePixelsPerUnit / s->pixelsPerUnit();
+      const float k = referencePixelsPerUnit() / s->pixelsPerUnit();
       float xs[4], ys[4];
       SliceAxis(x0, x1 - x0, st.borderLeft * k, st.borderRight * k, xs);
       SliceAxis(y0, y1 - y0, st.borderBottom * k, st.borderTop * k, ys);
@@ -105,7 +114,7 @@ void Image::DrawGraphic(RenderContext& context, float alpha) {
       return;
     }
     case ImageType::Tiled: {
-      const float k = kReferencePixelsPerUnit / s->pixelsPerUnit();
+      const float k = referencePixelsPerUnit() / s->pixelsPerUnit();
       const float tw = static_cast<float>(s->width()) * k, th = static_cast<float>(s->height()) * k;
       int tiles = 0;
       for (float y = y0; y < y1 - 1e-4f && tiles < kMaxTiles; y += th) {

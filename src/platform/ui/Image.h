@@ -9,7 +9,8 @@
 // in the plain colour.
 //
 // Sizes: one sprite pixel is one canvas unit at the sprite's default 100 pixels per unit (a
-// sprite of 200 pixels per unit has corners half as large).
+// sprite of 200 pixels per unit has corners half as large), or at the canvas's
+// referencePixelsPerUnit when it sets another.
 //
 // fillOrigin: Horizontal 0 left, 1 right; Vertical 0 bottom, 1 top; Radial360 0 bottom, 1 right,
 // 2 top, 3 left. fillClockwise turns the radial sweep.
@@ -64,6 +65,9 @@ class Image final : public Graphic {
   void Reflect(Reflector& r) override;
 
  private:
+  /// The root canvas's referencePixelsPerUnit for a sliced or tiled image (100 outside a
+  /// canvas); 100 for the other types, which stretch over their rectangle.
+  float referencePixelsPerUnit() const;
   void DrawRadial(RenderContext& context, SDL_Texture* texture, float x0, float y0, float x1, float y1, Color color);
 
   std::string spritePath_;

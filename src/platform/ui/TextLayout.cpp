@@ -366,11 +366,14 @@ TextLayoutResult LayoutText(const std::vector<StyledChar>& chars, const TextSett
   result.ascent = m.ascent;
   result.descent = m.descent;
   const int lineBox = m.ascent - m.descent;
+  // The first character of the first dropped line: it and everything after it have no line.
+  int keptEnd = static_cast<int>(chars.size());
   if (s.verticalOverflow == VerticalWrapMode::Truncate) {
     std::size_t keep = 0;
     while (keep < lines.size() &&
            static_cast<float>(static_cast<int>(keep) * lineHeight + lineBox) <= height + 0.5f)
       ++keep;
+    if (keep < lines.size()) keptEnd = lines[keep].first;
     lines.resize(keep);
   }
   const int count = static_cast<int>(lines.size());
@@ -391,7 +394,7 @@ TextLayoutResult LayoutText(const std::vector<StyledChar>& chars, const TextSett
     result.width = std::max(result.width, b.width);
     // Every character up to the next line's start belongs to this line for the caret (the
     // spaces a wrap swallowed sit at its end).
-    const int next = li + 1 < count ? lines[static_cast<std::size_t>(li + 1)].first : static_cast<int>(chars.size());
+    const int next = li + 1 < count ? lines[static_cast<std::size_t>(li + 1)].first : keptEnd;
     int pen = 0;
     result.caretX[static_cast<std::size_t>(b.first)] = line.x;
     result.caretLine[static_cast<std::size_t>(b.first)] = li;

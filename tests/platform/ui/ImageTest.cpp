@@ -98,6 +98,34 @@ TEST_F(ImageTest, ASlicedImageKeepsItsCornersAndATiledOneRepeats) {
   EXPECT_TRUE(At(145, 85).Near(kRed)) << "the last tile, cut";
 }
 
+TEST_F(ImageTest, TheCanvasReferencePixelsPerUnitSizesSlicedCornersAndTiles) {
+  // The same 30×30 frame with its 10-pixel border, on a canvas where a sprite pixel covers two
+  // units (a layout made for a screen twice as large as the art was drawn for).
+  SpriteSettings settings;
+  settings.borderLeft = settings.borderRight = settings.borderTop = settings.borderBottom = 10;
+  auto frame = MakeSprite(30, 30, [](int x, int y) { return (x < 10 || x >= 20 || y < 10 || y >= 20) ? kRed : kBlue; },
+                          settings);
+  canvas->SetReferencePixelsPerUnit(200);
+  Image& sliced = AddBox("Sliced", 0, 0, 150, 90, Color{1, 1, 1, 1});
+  sliced.SetSprite(frame);
+  sliced.SetType(ImageType::Sliced);
+  RunFrames(1);
+  EXPECT_TRUE(At(15, 45).Near(kRed)) << "the left border covers 20 units: " << At(15, 45);
+  EXPECT_TRUE(At(35, 45).Near(kBlue)) << At(35, 45);
+  EXPECT_TRUE(At(135, 45).Near(kRed)) << "the right border from 130 on: " << At(135, 45);
+  EXPECT_TRUE(At(75, 75).Near(kRed)) << "the top border from 70 up";
+
+  sliced.SetType(ImageType::Tiled);
+  RunFrames(1);
+  EXPECT_TRUE(At(30, 30).Near(kBlue)) << "the first tile, 60 units a side: its middle";
+  EXPECT_TRUE(At(50, 30).Near(kRed)) << "its right border: " << At(50, 30);
+
+  canvas->SetReferencePixelsPerUnit(0);  // not a size: the default 100 holds
+  sliced.SetType(ImageType::Sliced);
+  RunFrames(1);
+  EXPECT_TRUE(At(20, 45).Near(kBlue)) << "10 units of border again: " << At(20, 45);
+}
+
 TEST_F(ImageTest, CanvasGroupsMultiplyTheirAlphaIntoEverythingBelow) {
   GameObject& panel = AddElement(canvas->gameObject(), "Panel", {0, 0}, {1, 1}, {0, 0}).gameObject();
   AddBox(panel, "White", 0, 0, 100, 100, {1, 1, 1, 1});

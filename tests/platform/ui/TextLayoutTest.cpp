@@ -197,7 +197,9 @@ TEST_F(TextLayoutTest, TruncationDropsLinesThatDoNotFitWholeAndOverflowKeepsThem
   ASSERT_EQ(all.lines.size(), 3u);
   const float twoLines = static_cast<float>(all.lineHeight + all.ascent - all.descent);
   EXPECT_EQ(Lay("a\nb\nc", 100, twoLines).lines.size(), 2u);
-  EXPECT_EQ(Lay("a\nb\nc", 100, twoLines - 2).lines.size(), 1u);
+  const TextLayoutResult one = Lay("a\nb\nc", 100, twoLines - 2);
+  EXPECT_EQ(one.lines.size(), 1u);
+  EXPECT_EQ(one.caretLine, (std::vector<int>{0, 0, -1, -1, -1, -1})) << "the dropped lines' characters have no line";
   EXPECT_EQ(Lay("a\nb\nc", 100, 3).lines.size(), 0u) << "not even one line fits";
   TextSettings overflow;
   overflow.verticalOverflow = VerticalWrapMode::Overflow;
