@@ -1,8 +1,9 @@
 // A person's path through the real windows, tap by tap: start from the main menu, pause and
 // resume, switch the sound effects off and on in the settings, lose a level by letting an order
 // run out, revive, win, go home and start again; the progress, the analytics outbox and the
-// saved record are checked at the end. And a quit and a new start resume at the saved level.
-// Levels the path only has to get through are won by the autoplay player, which taps too.
+// saved record are checked at the end. (That a quit and a new start resume at the saved level is
+// RestartTest's.) Levels the path only has to get through are won by the autoplay player, which
+// taps too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -141,22 +142,6 @@ TEST_F(ScriptedPlayerTest, APersonsPathThroughTheWindows) {
   for (const std::string& e : events)
     if (e.rfind("fb_mobile_level_", 0) == 0 || e == "fb_mobile_ui_mainmenu") relevant.push_back(e);
   EXPECT_EQ(relevant, expected) << ::testing::PrintToString(events);
-  EXPECT_FALSE(log.Contains("", LogLevel::Error));
-}
-
-TEST_F(ScriptedPlayerTest, QuittingAndStartingAgainResumesAtTheSavedLevel) {
-  ASSERT_TRUE(TapButton("主菜单", "Start"));
-  ASSERT_TRUE(UntilPlaying());
-  const int first = Game::GetMgr<LevelMgr>()->trueLevel;
-  ASSERT_TRUE(WinWithAutoplay());
-  ASSERT_EQ(Record().currentLevel, first + 1);
-
-  // Quit on the win screen, as closing the window does, and start the program again.
-  Boot(11);
-  EXPECT_EQ(Record().currentLevel, first + 1);
-  ASSERT_TRUE(TapButton("主菜单", "Start"));
-  ASSERT_TRUE(UntilPlaying());
-  EXPECT_EQ(Game::GetMgr<LevelMgr>()->trueLevel, first + 1);
   EXPECT_FALSE(log.Contains("", LogLevel::Error));
 }
 
