@@ -173,13 +173,14 @@ TEST_F(FoodSupplyTest, ATapReleasesTheNearestHangingFoodHoweverFarAway) {
   for (const Ref<FoodJoint>& j : level.startList)
     if (j->fJoint->connectedBody()) hanging.push_back(j->fJoint->connectedBody()->GetComponent<Food>());
   ASSERT_EQ(hanging.size(), 3u);
-  Food* rightmost = *std::max_element(hanging.begin(), hanging.end(), [](Food* a, Food* b) {
-    return a->transform().position().x < b->transform().position().x;
-  });
-  Tap(ScreenPointOf({3.1f, -4.5f, 0}));  // far below and to the right of every food
-  EXPECT_FALSE(rightmost->isCentered);
+  const Vector3 tap{3.1f, -4.5f, 0};  // far below and to the right of every food
+  const auto distance = [&](Food* f) { return Vector3::Distance(f->transform().position(), tap); };
+  Food* nearest = *std::min_element(hanging.begin(), hanging.end(),
+                                    [&](Food* a, Food* b) { return distance(a) < distance(b); });
+  Tap(ScreenPointOf(tap));
+  EXPECT_FALSE(nearest->isCentered);
   for (Food* f : hanging) {
-    if (f != rightmost) {
+    if (f != nearest) {
       EXPECT_TRUE(f->isCentered);
     }
   }

@@ -50,7 +50,7 @@ TEST_F(GameAssetTest, TheSkewerTemplatePiercesAFoodFromTheFoodTemplate) {
   EXPECT_FALSE(log.Contains("Template error", LogLevel::Error));
 }
 
-TEST_F(GameAssetTest, TheSkewersCountLabelIsTextOnAWorldCanvasUnderItsBottomSeenThroughTheGameCamera) {
+TEST_F(GameAssetTest, TheSkewersCountLabelIsTextOnAWorldCanvasOnItsBaseSeenThroughTheGameCamera) {
   WindowSettings ws;
   ws.headless = true;
   ws.width = 200;
@@ -66,7 +66,7 @@ TEST_F(GameAssetTest, TheSkewersCountLabelIsTextOnAWorldCanvasUnderItsBottomSeen
   camera.SetBackgroundColor({0.95f, 0.89f, 0.76f, 1});  // the game's cream
   auto skewerTemplate = Resources::Load<Template>("skewers/Skewer");
   ASSERT_TRUE(skewerTemplate);
-  GameObject* skewer = Instantiate(*skewerTemplate, Vector3{0, 1.5f, 0}, 0);  // its label round world y -0.55
+  GameObject* skewer = Instantiate(*skewerTemplate, Vector3{0, 1.5f, 0}, 0);  // its label round world y -0.16
   ASSERT_NE(skewer, nullptr);
   Spike& spike = SkewerOf(*skewer);
   ASSERT_TRUE(spike.can && spike.label);
@@ -74,18 +74,18 @@ TEST_F(GameAssetTest, TheSkewersCountLabelIsTextOnAWorldCanvasUnderItsBottomSeen
   EXPECT_EQ(spike.can->renderMode(), RenderMode::WorldSpace);
   EXPECT_EQ(spike.can->worldCamera(), &camera) << "the game's camera, set before the first frame";
   EXPECT_EQ(spike.label->text(), "0/4");
-  EXPECT_EQ(spike.label->Layout().pixelSize, 30) << "30 canvas units at 0.01 world units, 100 pixels a unit";
-  // Dark brown ink on the cream below the bottom (world y about -0.55, pixels 240 to 270 down),
-  // centred on x 0.
+  EXPECT_EQ(spike.label->Layout().pixelSize, 20) << "20 canvas units at 0.01 world units, 100 pixels a unit";
+  // Light cream ink on the brown base (world y about -0.16, pixels 206 to 226 down), lighter than
+  // the cream of the background, centred on x 0.
   SurfacePtr frame = window->ReadPixels();
   ASSERT_TRUE(frame);
   int inked = 0, leftmost = 200, rightmost = -1;
-  for (int y = 237; y < 273; ++y)
+  for (int y = 203; y < 230; ++y)
     for (int x = 50; x < 150; ++x) {
       Uint8 r, g, b, a;
       Uint32 p = static_cast<const Uint32*>(frame->pixels)[y * frame->pitch / 4 + x];
       SDL_GetRGBA(p, frame->format, &r, &g, &b, &a);
-      if (r < 120 && g < 90 && b < 60) {
+      if (g > 236 && b > 208) {
         ++inked;
         leftmost = std::min(leftmost, x);
         rightmost = std::max(rightmost, x);
