@@ -26,14 +26,16 @@ fi
 figure() { [ -n "$2" ] && echo "$1 $2" >> "$figures"; }
 # after LINE WORD FILE: the number that first follows "WORD " on the first line of FILE holding LINE.
 after() { grep -F -- "$1" "$3" | head -1 | grep -oP -- "\Q$2\E \K[0-9.]+" | head -1; }
+# ratio LINE FILE: the ratio ("= 1.23x") on the first line of FILE holding LINE.
+ratio() { grep -F -- "$1" "$2" | head -1 | grep -oP -- "= \K[0-9.]+(?=x)" | head -1; }
 
 for ((run = 1; run <= runs; ++run)); do
   echo "bench-budgets: run $run of $runs"
   log="$out/startup-$run.txt"
   "${pin[@]}" "$bench/StartupBench" > "$log" 2>&1
   figure startup_headless_ms "$(after 'start-up, headless:' 'game' "$log")"
-  figure startup_headless_ratio "$(grep -F 'start-up, headless:' "$log" | sed -n 's/.*= \([0-9.]*\)x$/\1/p')"
-  figure memory_headless_ratio "$(grep -F 'peak resident memory, headless:' "$log" | sed -n 's/.*= \([0-9.]*\)x$/\1/p')"
+  figure startup_headless_ratio "$(ratio 'start-up, headless:' "$log")"
+  figure memory_headless_ratio "$(ratio 'peak resident memory, headless:' "$log")"
   figure startup_window_ms "$(after 'start-up, window:' 'game' "$log")"
   figure memory_window_mib "$(after 'peak resident memory, window:' 'game' "$log")"
   grep -F 'start-up, window: skipped' "$log" | head -1 > "$out/window-skipped.txt"
@@ -48,11 +50,11 @@ for ((run = 1; run <= runs; ++run)); do
   figure p99_drawn_ms "$(after 'play, drawn at 720x1280, frame CPU time:' 'p99' "$log")"
 
   log="$out/level-$run.txt"
-  "${pin[@]}" "$bench/LevelBench" --benchmark_filter='/100$' > "$log" 2>&1
-  figure physics_ratio "$(grep -F 'level frame, 6 skewers, 100 free foods:' "$log" | sed -n 's/.*= \([0-9.]*\)x.*/\1/p')"
+  "${pin[@]}" "$bench/LevelBench" > "$log" 2>&1
+  figure physics_ratio "$(ratio 'level frame, 6 skewers, 100 free foods:' "$log")"
 
   log="$out/levelload-$run.txt"
-  "${pin[@]}" "$bench/LevelLoadBench" --benchmark_filter='StartToLevel' > "$log" 2>&1
+  "${pin[@]}" "$bench/LevelLoadBench" --benchmark_filter='StartToLevel|MenuFrame' > "$log" 2>&1
   figure level_load_worst_ms "$(grep 'BM_StartToLevel' "$log" | sed -n 's/.*worst_ms=\([0-9.]*\).*/\1/p')"
 done
 
