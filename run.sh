@@ -4,8 +4,8 @@
 # set) it says so and runs the headless demo: the autoplay player plays three levels on the
 # virtual clock, prints a line for each and leaves a screenshot of the start and the end of each
 # in a folder it names (a new one under the state directory; the demo keeps its own player
-# record there too, so a player's progress is never touched). Arguments go to the game
-# (./run.sh --help).
+# record and its log there too, so a player's progress and logs are never touched). Arguments
+# go to the game (./run.sh --help).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps
@@ -24,6 +24,7 @@ if [ $# -eq 0 ]; then
   demo=$(mktemp -d "$state/demo-XXXXXX")
   echo "run.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): running the headless demo,"
   echo "run.sh: the game playing itself for three levels; screenshots go to $demo/shots"
-  exec "$exe" --headless --autoplay --levels 3 --seed 1 --shots "$demo/shots" --data-dir "$demo/data"
+  exec "$exe" --headless --autoplay --levels 3 --seed 1 --shots "$demo/shots" --data-dir "$demo/data" \
+    --state-dir "$demo"
 fi
 exec "$exe" "$@"

@@ -1,6 +1,8 @@
 // The windows the player knows, by their type strings, and the buttons it taps in them, by their
 // names in the window templates: the main menu's "Start"; the win screen's "Next"; the fail
-// screen's "Revive" and "Restart" (the fail screen without revive has "Restart" too).
+// screen's "Revive" and "Restart" (the fail screen without revive has "Restart" too). On the
+// order list ("订单") it looks for the first order's row ("Row 1"): it throws nothing before it
+// has read it.
 #include "autoplay/AutoPlayer.h"
 
 #include <algorithm>
@@ -38,6 +40,8 @@ constexpr const char* kWin = "胜利";
 constexpr const char* kFail = "失败";
 constexpr const char* kFailNoRevive = "无广告失败";
 constexpr const char* kInputPane = "输入面板";
+constexpr const char* kOrderList = "订单";
+constexpr const char* kFirstRow = "Row 1";
 
 /// A full lock of a skewer (showing a completed order, or clearing a full one), seconds.
 constexpr float kLockSeconds = static_cast<float>(Spike::kCompleteMs) / 1000.0f;
@@ -107,6 +111,7 @@ void AutoPlayer::StartPlay(Level& level) {
   play_.result.index = loader ? loader->trueLevel : level.levelIndex;
   play_.result.orders = static_cast<int>(level.orderCfgArr.size());
   endShotDue_ = false;
+  resultSeenNs_ = -1;
   plans_.clear();
   pending_.clear();
   releasing_.clear();
@@ -133,10 +138,14 @@ void AutoPlayer::FinishPlay(bool won) {
 }
 
 void AutoPlayer::Settle(const std::string& window, std::string_view button) {
+  Vector2 at;
+  if (!Pointer::ButtonToTap(window, button, at)) return;
+  const std::int64_t now = Time::timeNs();
+  if (resultSeenNs_ < 0) resultSeenNs_ = now;
+  // The result screen is looked at a while before its button is tapped: its panel has popped in
+  // and its stars have shown (and so has the end's screenshot).
+  if (now - resultSeenNs_ < kResultLookMs * 1'000'000) return;
   if (endShotDue_) {
-    // The end's screenshot shows the result screen once it has popped in (its button takes taps).
-    Vector2 at;
-    if (!Pointer::ButtonToTap(window, button, at)) return;
     endShotDue_ = false;
     Shot("end");
     // The screenshot is of the next frame: the run ends a frame after it.
@@ -144,7 +153,7 @@ void AutoPlayer::Settle(const std::string& window, std::string_view button) {
     if (options_.levels > 0 && static_cast<int>(results_.size()) >= options_.levels) doneAfterFrames_ = 1;
     return;
   }
-  if (doneAfterFrames_ < 0) PressButton(window, button);
+  if (doneAfterFrames_ < 0 && PressButton(window, button)) resultSeenNs_ = -1;
 }
 
 bool AutoPlayer::PressButton(const std::string& window, std::string_view name) {
@@ -266,6 +275,22 @@ bool AutoPlayer::TapFood(const Food& food, const Board& board) {
   return false;
 }
 
+bool AutoPlayer::ReadFirstOrder(std::int64_t nowNs) {
+  if (play_.orderRead) return true;
+  if (play_.hangingNs < 0) play_.hangingNs = nowNs;
+  const UIMgr* ui = Mgr<UIMgr>();
+  const UIMain* list = ui && Pointer::WindowShown(kOrderList) ? ui->Get(kOrderList) : nullptr;
+  const Transform* row = list ? list->transform().Find(kFirstRow) : nullptr;
+  if (play_.rowNs < 0 && row && row->gameObject().activeInHierarchy()) play_.rowNs = nowNs;
+  play_.orderRead = (play_.rowNs >= 0 && nowNs - play_.rowNs >= kReadOrderMs * 1'000'000) ||
+                    nowNs - play_.hangingNs >= kReadOrderAtMostMs * 1'000'000;
+  if (!play_.orderRead) return false;
+  // The start's screenshot shows the level as the player has read it, the first food still on
+  // its rope: the screenshot is of the next frame, so nothing is let go in this one.
+  Shot("start");
+  return false;
+}
+
 void AutoPlayer::PlayLevel(Level& level) {
   const std::int64_t nowNs = Time::timeNs();
   Board board = Board::Read(level);
@@ -298,6 +323,7 @@ void AutoPlayer::PlayLevel(Level& level) {
     }
   }
   if (board.hanging.empty() || !releasing_.empty()) return;
+  if (!ReadFirstOrder(nowNs)) return;
 
   if (!sim_.IsCopyOf(level)) {
     sim_.Build(level);
@@ -341,11 +367,6 @@ void AutoPlayer::PlayLevel(Level& level) {
     // The tap is taken in the next frame, after that frame's step.
     if (at > nowStep + 1 || !foods || !foods->canThrowNow()) continue;
     if (!TapFood(*food, board)) continue;
-    // The start's screenshot shows the level as the player first lets a food go.
-    if (!play_.startShot) {
-      play_.startShot = true;
-      Shot("start");
-    }
     pending_.push_back({Ref<Food>(*food), food->orderType, choice.landing, Seconds(nowNs)});
     releasing_.push_back({Ref<Food>(*food), kReleaseFrames});
     return;

@@ -63,6 +63,14 @@ class AutoPlayer {
  public:
   /// Frames to wait after tapping a button, while the window closes.
   static constexpr int kButtonWaitFrames = 30;
+  /// A result screen is looked at this long (game time, ms) once its button takes taps, as a
+  /// player reads it: its panel has popped in and its stars have shown (1.4 s).
+  static constexpr std::int64_t kResultLookMs = 1500;
+  /// A play's first food is let go once the player has read the first order: this long (ms)
+  /// after its row appears on the order list (it has popped in by then) ...
+  static constexpr std::int64_t kReadOrderMs = 500;
+  /// ... or, when no row shows, this long (ms) after the first food hangs.
+  static constexpr std::int64_t kReadOrderAtMostMs = 5000;
 
   explicit AutoPlayer(AutoPlayOptions options = {});
   /// Leaves the engine it plays in (when it is still running).
@@ -102,7 +110,11 @@ class AutoPlayer {
     LevelResult result;
     std::int64_t startNs = 0;
     std::chrono::steady_clock::time_point wallStart;
-    bool startShot = false;
+    /// When the first food was first seen hanging and the first order's row first seen on the
+    /// order list (-1: not yet); once the order is read, foods may be let go.
+    std::int64_t hangingNs = -1;
+    std::int64_t rowNs = -1;
+    bool orderRead = false;
     bool open = false;
   };
   struct Release {
@@ -121,6 +133,8 @@ class AutoPlayer {
   /// Drops the foods in flight that have landed, counting whether each landed as predicted.
   void UpdatePending(const Level& level, std::int64_t nowNs);
   bool TapFood(const Food& food, const Board& board);
+  /// Whether the player has read the level's first order yet (see kReadOrderMs).
+  bool ReadFirstOrder(std::int64_t nowNs);
   void Shot(const char* moment);
 
   AutoPlayOptions options_;
@@ -141,6 +155,8 @@ class AutoPlayer {
   /// Counts down the frames left once the last play is done; -1 before.
   int doneAfterFrames_ = -1;
   bool endShotDue_ = false;
+  /// When the result screen's button was first seen taking taps (-1: not yet).
+  std::int64_t resultSeenNs_ = -1;
   bool finished_ = false;
   bool gaveUp_ = false;
 };
