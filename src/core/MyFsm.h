@@ -7,16 +7,19 @@
 // is already in does nothing unless re-entry is asked for.
 //
 // In queued mode, while another firing is in progress, an any-state firing puts the machine in
-// `anyState` at once and its trigger waits its turn; the target is entered when the firing in
-// progress has completed. While such a trigger waits, firing it again does nothing: the target
-// it waits for counts as the state the machine is in (two closers of one window in one frame close
-// it once, where the second trigger would otherwise be refused in the state the first entered).
+// `anyState` at once and its trigger waits its turn. An any-state trigger says where the machine
+// is to go, so one still waiting when a later any-state firing is asked for is overtaken: at its
+// turn it does nothing. The last one, at its turn, does nothing if the machine is already in its
+// target (unless re-entry is asked for) and otherwise passes through `anyState` into it. So
+// requests made in a row (show, close, show, close while the first show's entry still waits) end
+// in the state last asked for, after at most the firing in progress and one more.
 //
 // The game's enumerations reserve -1 for the pseudo-state and for "no trigger".
 //
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -61,10 +64,13 @@ class MyFsm : public StateMachine<TState, TTrigger> {
   }
 
   /// Puts the machine in `anyState` directly, running no exit, entry or activation action.
-  void SetStateAsAny() { this->SetState(anyState); }
+  void SetStateAsAny() {
+    if (!(this->GetState() == anyState)) settled_ = this->GetState();
+    this->SetState(anyState);
+  }
 
   /// Fires the any-state `trigger` synchronously: nothing when its target is the current state
-  /// and `canReEnter` is false; otherwise (in immediate mode when `Immediate`) through
+  /// (also when its turn comes, if it is queued) and `canReEnter` is false; otherwise (in immediate mode when `Immediate`) through
   /// `anyState` into the target, running its actions, then back to `defaultMode`. A trigger not
   /// registered with AddAnyTo throws StateMachineError and changes nothing.
   void FireAny(TTrigger trigger, bool Immediate = true, bool canReEnter = false) {
@@ -72,12 +78,11 @@ class MyFsm : public StateMachine<TState, TTrigger> {
     ModeRestorer restore{*this};
     if (Immediate) this->SetFiringMode(FiringMode::Immediate);
     SetStateAsAny();
-    waitingFor_ = anyToSet.at(trigger);
-    StateMachineEx::TryFire<TState, TTrigger>(*this, trigger);
+    Base::Fire(trigger, AtTurn(trigger, canReEnter));
   }
 
   /// The same through the library's asynchronous firing; `defaultMode` is back as soon as the
-  /// firing has started. The task is the firing's (completed at once when nothing is done; failed
+  /// firing has started. The task is the firing's (completed at once, or at its turn, when nothing is done; failed
   /// with StateMachineError for a trigger not registered with AddAnyTo).
   Task<> FireAnyAsync(TTrigger trigger, bool Immediate = false, bool canReEnter = false) {
     try {
@@ -88,8 +93,7 @@ class MyFsm : public StateMachine<TState, TTrigger> {
     ModeRestorer restore{*this};
     if (Immediate) this->SetFiringMode(FiringMode::Immediate);
     SetStateAsAny();
-    waitingFor_ = anyToSet.at(trigger);
-    return StateMachineEx::TryFireAsync<TState, TTrigger>(*this, trigger);
+    return Base::FireAsync(trigger, AtTurn(trigger, canReEnter));
   }
 
  private:
@@ -98,17 +102,35 @@ class MyFsm : public StateMachine<TState, TTrigger> {
     ~ModeRestorer() { fsm.SetFiringMode(fsm.defaultMode); }
   };
 
+  /// When a queued trigger's turn comes, a later any-state firing may have overtaken it, and the
+  /// firing before it may have taken the machine out of `anyState`: it then does nothing if the
+  /// machine is already in its target, and otherwise passes through `anyState` again. So the
+  /// library is never reached with a trigger the current state does not permit.
+  typename Base::AtTurn AtTurn(TTrigger trigger, bool canReEnter) {
+    return [this, trigger, canReEnter, request = ++lastAnyRequest_] {
+      if (request != lastAnyRequest_) return false;  // overtaken by a later any-state firing
+      // Where the machine really is: the requests may have left it in the pseudo-state.
+      const TState current = this->GetState() == anyState ? settled_ : this->GetState();
+      if (!canReEnter && anyToSet.at(trigger) == current) {
+        this->SetState(current);
+        return false;
+      }
+      SetStateAsAny();
+      return true;
+    };
+  }
+
+  /// Counts any-state firings asked for, so a waiting one knows whether a later one came.
+  std::uint64_t lastAnyRequest_ = 0;
+  /// The state the machine was in when it last went into `anyState`.
+  TState settled_{};
+
   bool ShouldFire(TTrigger trigger, bool canReEnter) const {
     auto it = anyToSet.find(trigger);
     if (it == anyToSet.end())
       throw StateMachineError("MyFsm: trigger '" + StateMachineName(trigger) + "' is not an any-state trigger");
-    // In `anyState` an any-state trigger waits to be processed: its target is where the machine goes.
-    const TState now = this->GetState() == anyState ? waitingFor_ : this->GetState();
-    return canReEnter || !(it->second == now);
+    return canReEnter || !(it->second == this->GetState());
   }
-
-  /// The target of the last any-state firing; read only while the machine is in `anyState`.
-  TState waitingFor_ = anyState;
 };
 
 }  // namespace skewers

@@ -14,6 +14,12 @@ void ConfigMgr::Awake() {
   Log::Debug("Configs count: " + std::to_string(configArr.size()));
   for (const std::shared_ptr<ConfigSO<>>& table : configArr)
     if (!AddConfig(table)) break;
+  // A table that is missing, or that could not be read (its reader said why), is said here by
+  // the file the game keeps it in; the lookups that need it fail as they would anyway.
+  for (const std::string& name : ConfigSO<>::RegisteredTables())
+    if (!allConfig.contains(name))
+      Log::Error("ConfigMgr: no " + name + " table in " + kConfigFolder + "/ (the game's is " + kConfigFolder + "/" +
+                 name + ".json, with \"configType\": \"" + name + "\"); what needs it goes without");
 }
 
 bool ConfigMgr::AddConfig(const std::shared_ptr<ConfigSO<>>& table) {

@@ -38,6 +38,12 @@ void ConfigSO<>::RegisterTable(std::string configType, MakeTable make) {
   Tables().insert_or_assign(std::move(configType), std::move(make));
 }
 
+std::vector<std::string> ConfigSO<>::RegisteredTables() {
+  std::vector<std::string> names;
+  for (const auto& [name, make] : Tables()) names.push_back(name);
+  return names;
+}
+
 std::shared_ptr<ConfigSO<>> ConfigSO<>::Decode(const AssetFile& file, std::string& error) {
   const std::string where = "table " + file.fileName + ": ";
   nlohmann::json doc;

@@ -68,6 +68,8 @@ class ConfigSO<void> {
   /// Makes the tables of record type `configType` loadable: `make` builds an empty table, whose
   /// ReadConfigs then fills it. Each concrete table registers itself from its .cpp.
   static void RegisterTable(std::string configType, std::function<std::shared_ptr<ConfigSO<>>()> make);
+  /// The name of every registered table kind, in name order.
+  static std::vector<std::string> RegisteredTables();
   /// Builds the table a table file holds; null with `error` naming the file and the fault.
   static std::shared_ptr<ConfigSO<>> Decode(const AssetFile& file, std::string& error);
 

@@ -155,7 +155,7 @@ void FoodMgr::LoadFoods() {
     Food* food = made ? made->GetComponent<Food>() : nullptr;
     if (!food) {
       if (made) Log::Error(path + ": the template has no Food component");
-      else Log::Error(path);
+      else Log::Error(path + ": " + error);  // the path, then why it gives no template
       if (made) Object::DestroyImmediate(made);
       foodTemplates.emplace_back();  // the empty place keeps every later type on its own number
       outlines.emplace_back();

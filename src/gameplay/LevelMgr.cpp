@@ -135,16 +135,18 @@ Task<> LevelMgr::Load(bool choose, std::int32_t index) {
   if (GameStateMgr* state = Game::GetMgr<GameStateMgr>()) state->isGameStart = false;
   level->Init(index);
 
-  Transform& grown = root->transform();
-  const Vector3 scale = grown.localScale();
-  grown.SetLocalScale(Vector3::zero());
+  const Vector3 scale = root->transform().localScale();
+  root->transform().SetLocalScale(Vector3::zero());
+  // A later load or a removal may take this level away during the waits: its start then belongs
+  // to nobody. Compared by handle, not by address: a later level can be made where this one's
+  // memory was, and nothing of this one may be touched once it is gone.
+  const Ref<Level> mine = level;
   co_await Delay(kGrowDelayMs);
-  // A later load or a removal took this level away meanwhile: its start belongs to nobody now.
-  if (curLevel.Get() != level) co_return;
-  DOScale(grown, scale, kGrowSeconds, Ease::Flash);
+  if (!mine || curLevel != mine) co_return;
+  DOScale(mine->transform(), scale, kGrowSeconds, Ease::Flash);
   Fire(AllEvent::BeforeStart);
   co_await Delay(kStartDelayMs);
-  if (curLevel.Get() != level) co_return;
+  if (!mine || curLevel != mine) co_return;
   Fire(AllEvent::Start);
 }
 

@@ -12,9 +12,10 @@ namespace skewers {
 void OrderIntPair::Init() {
   ConfigMgr* configMgr = Game::GetMgr<ConfigMgr>();
   if (!configMgr) return;
-  const std::vector<std::shared_ptr<OrderIntCfg>> records = configMgr->AllAs<OrderIntCfg>();
+  // A table that cannot be read leaves no names behind, not those of an earlier start.
   keyValuePairs.clear();
   keyValuePairs2.clear();
+  const std::vector<std::shared_ptr<OrderIntCfg>> records = configMgr->AllAs<OrderIntCfg>();
   for (const std::shared_ptr<OrderIntCfg>& record : records) {
     const auto number = static_cast<std::int32_t>(record->Id());
     if (GetInt(record->orderName) != -1)

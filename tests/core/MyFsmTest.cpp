@@ -117,10 +117,10 @@ TEST_F(MyFsmTest, SameTriggerQueuedTwiceEntersItsTargetOnce) {
   Task<> showing = fsm.FireAnyAsync(WinTrigger::Show);
   Task<> first = fsm.FireAnyAsync(WinTrigger::Close);
   Task<> second = fsm.FireAnyAsync(WinTrigger::Close);
-  EXPECT_TRUE(second.IsCompletedSuccessfully()) << "the close already waiting is the one that counts";
   RunFrames(4);
   EXPECT_TRUE(showing.IsCompletedSuccessfully());
   EXPECT_TRUE(first.IsCompletedSuccessfully());
+  EXPECT_TRUE(second.IsCompletedSuccessfully());
   EXPECT_EQ(fsm.GetState(), WinState::Closed);
   EXPECT_EQ(trace, (std::vector<std::string>{"enter Showed (queued)", "enter Closed (queued)"}));
   EXPECT_FALSE(log.Contains("not permitted", LogLevel::Error));
@@ -131,6 +131,35 @@ TEST_F(MyFsmTest, SameTriggerQueuedTwiceEntersItsTargetOnce) {
   RunFrames(2);
   EXPECT_TRUE(reopened.IsCompletedSuccessfully());
   EXPECT_EQ(fsm.GetState(), WinState::Showed);
+}
+
+// Regression: a second any-state trigger queued behind the first found the machine no longer in
+// the pseudo-state when its turn came (the first had left it), and failed with "trigger 'Show'
+// is not permitted in state 'Closed'"; a window opened and closed quickly ended in whichever
+// state the last trigger that got through left it, after working through every request. Found
+// by opening and closing windows a hundred times a second.
+TEST_F(MyFsmTest, AnyStateTriggersAskedInARowEndInTheStateLastAskedForWithoutWorkingThroughTheOthers) {
+  delayFrames = 2;
+  std::vector<Task<>> asked;
+  asked.push_back(fsm.FireAnyAsync(WinTrigger::Show));
+  for (WinTrigger t : {WinTrigger::Close, WinTrigger::Show, WinTrigger::Close, WinTrigger::Close, WinTrigger::Show})
+    asked.push_back(fsm.FireAnyAsync(t));
+  RunFrames(2);  // the show in progress ends; every request waiting but the last is overtaken
+  for (std::size_t i = 0; i < asked.size(); ++i) EXPECT_TRUE(asked[i].IsCompletedSuccessfully()) << "request " << i;
+  EXPECT_EQ(fsm.GetState(), WinState::Showed) << "never left in the pseudo-state the requests put it in";
+  EXPECT_EQ(trace, (std::vector<std::string>{"enter Showed (queued)"}))
+      << "the last request, a show, finds the window shown and does nothing";
+
+  // The synchronous form waits its turn too; a last request for the state the machine will be
+  // in by then does nothing.
+  trace.clear();
+  Task<> closing = fsm.FireAnyAsync(WinTrigger::Close);
+  fsm.FireAny(WinTrigger::Show, false);
+  fsm.FireAny(WinTrigger::Close, false);
+  RunFrames(6);
+  EXPECT_TRUE(closing.IsCompletedSuccessfully());
+  EXPECT_EQ(fsm.GetState(), WinState::Closed);
+  EXPECT_EQ(trace, (std::vector<std::string>{"enter Closed (queued)"}));
 }
 
 TEST_F(MyFsmTest, RegistrationsAreCheckedAndUnregisteredTriggersRefused) {

@@ -226,6 +226,21 @@ TEST_F(ConfigTableTest, DataMgrWithoutTablesLogsAndKeepsEmptyArrays) {
   EXPECT_TRUE(log.Contains("ConfigComponent not found key: Pellow.Common.LevelCfg", LogLevel::Error));
 }
 
+// Regression: a table file that was gone was never named: the lookups that needed it said only
+// "ConfigComponent not found key: ..." and a designer had to guess which file to look for.
+TEST_F(ConfigTableTest, AtStartUpEveryTableThatIsMissingOrUnreadableIsNamedByItsFileOnce) {
+  WriteTable("OrderCfg", R"({"configType":"OrderCfg","configs":[]})");
+  WriteTable("LevelCfg", R"({"configType":"LevelCfg","configs":[{"_id":1,)");  // cut short
+  Configs();
+  EXPECT_FALSE(log.Contains("no OrderCfg table")) << "a table that is there, even empty, is not named";
+  EXPECT_TRUE(log.Contains("table _Configs/LevelCfg.json: not valid JSON", LogLevel::Error)) << "its reader says why";
+  for (const char* name : {"LevelCfg", "OrderIntCfg", "PlayerData", "ResLevelCfg", "StringLocalizationConfig"}) {
+    const std::string said = std::string("ConfigMgr: no ") + name + " table in _Configs/ (the game's is _Configs/" +
+                             name + ".json, with \"configType\": \"" + name + "\")";
+    EXPECT_EQ(log.Count(said + "; what needs it goes without"), 1) << said;
+  }
+}
+
 // The game's own tables: every table loads, and their rows hang together as play needs.
 TEST_F(ConfigTableTest, TheGameTablesLoadAndAgreeWithEachOther) {
   UseGameTables();

@@ -144,6 +144,7 @@ class LocalizerTest : public LocalizeTest {
 
 TEST_F(LocalizerTest, ALocalizerDeliversItsTextBeforeItsFirstFrameAndAfterEachChange) {
   LocalizeMgr& mgr = Manager("zh_TW");
+  log.Clear();  // the fixture holds the string table alone: the registry has named the others missing
   std::vector<std::string> byId;
   std::vector<std::string> byKey;
   AddLocalizer(17, "levelCaption", byId);

@@ -41,7 +41,8 @@ TEST_F(FoodTableTest, AMissingTemplateKeepsItsPlaceSoEveryOtherTypeKeepsItsNumbe
   EXPECT_EQ(foods->foodTemplates[2]->orderType, 2);
   EXPECT_EQ(foods->foodTemplates[2]->gameObject().name(), "2-青椒");
   EXPECT_EQ(foods->dict.size(), 2u);
-  EXPECT_TRUE(log.Has("foods/1-香肠")) << "the path is the error";
+  EXPECT_TRUE(log.Contains("foods/1-香肠: Resources: no Template at 'foods/1-香肠'", LogLevel::Error))
+      << "the path is the error, with its reason";
 
   ASSERT_EQ(foods->spriteList.size(), 3u);
   EXPECT_TRUE(foods->spriteList[0] && foods->spriteList[1]);

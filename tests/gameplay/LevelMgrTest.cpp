@@ -245,6 +245,33 @@ TEST_F(LevelMgrTest, ASecondStartDuringALoadReplacesTheLevelAndStartsOnlyOnce) {
   EXPECT_EQ(LevelsInScene(), 1);
 }
 
+// Regression: starts in three frames in a row made the third level where the first one's memory
+// had been freed; the first load, back from its 400 ms wait, took it for its own (it compared
+// addresses), grew a transform that was gone and fired a second start. Found by the abuse test
+// of a thousand taps a second, which crashed in the scale tween.
+TEST_F(LevelMgrTest, StartsInConsecutiveFramesStartOnlyTheLastLevelEvenWhereItReusesAnEarlierOnesMemory) {
+  SetCounters(2, 2);
+  StartAndWait();
+  RunFor(500);
+  const float fullSize = loader->curLevel->transform().localScale().x;
+  for (auto* key : {&At(AllEvent::BeforeBeforeStart), &At(AllEvent::BeforeStart), &At(AllEvent::Start)}) key->clear();
+  for (int i = 0; i < 3; ++i) {
+    bus->FireAction(AllEvent::Evt_Start);
+    RunFrames(1);
+  }
+  for (int i = 0; i < 8; ++i) {  // and more, one frame apart, to give the memory every chance
+    bus->FireAction(AllEvent::Evt_Start);
+    RunFrames(1);
+  }
+  RunFor(2500);
+  EXPECT_EQ(At(AllEvent::BeforeBeforeStart).size(), 11u);
+  EXPECT_EQ(At(AllEvent::BeforeStart).size(), 1u) << "only the level in place grows and announces itself";
+  EXPECT_EQ(At(AllEvent::Start).size(), 1u);
+  EXPECT_EQ(LevelsInScene(), 1);
+  ASSERT_TRUE(loader->curLevel);
+  EXPECT_EQ(loader->curLevel->transform().localScale().x, fullSize) << "the level in place is at its full size";
+}
+
 TEST_F(LevelMgrTest, AtStartUpALevelCounterOutsideTheDesignedRangeGoesBackToOne) {
   Restart({});
   DataDirectory::Set(dataDir.path());

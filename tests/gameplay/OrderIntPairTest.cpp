@@ -2,6 +2,7 @@
 // stops the fill with an error naming it; without a configuration manager nothing changes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "data/DataFixture.h"
@@ -47,6 +48,23 @@ TEST_F(OrderIntPairTest, ARepeatedNameStopsTheFillAndKeepsWhatCameBefore) {
   EXPECT_EQ(OrderIntPair::keyValuePairs.size(), 1u) << "what was added before stays";
   EXPECT_EQ(OrderIntPair::GetString(1), "香肠");
   EXPECT_EQ(OrderIntPair::GetInt("番茄"), -1);
+}
+
+// Regression: the names of an earlier start stayed when the table was gone at the next, so the
+// food supply went on with foods no table named.
+TEST_F(OrderIntPairTest, WithoutAFoodTypeTableTheNamesOfAnEarlierStartAreGone) {
+  Table(R"({"_id": 0, "orderName": "肉丸"})");
+  Configs();
+  OrderIntPair::Init();
+  ASSERT_EQ(OrderIntPair::GetInt("肉丸"), 0);
+  std::filesystem::remove(assets.path() / "_Configs" / "OrderIntCfg.json");
+  WriteTable("OrderCfg", R"({"configType": "OrderCfg", "configs": []})");
+  Restart({});  // the next start
+  Configs();
+  EXPECT_THROW(OrderIntPair::Init(), ConfigException) << "no table is the lookup's error";
+  EXPECT_TRUE(OrderIntPair::keyValuePairs.empty());
+  EXPECT_EQ(OrderIntPair::GetInt("肉丸"), -1);
+  EXPECT_EQ(OrderIntPair::GetString(0), "");
 }
 
 TEST_F(OrderIntPairTest, WithoutAConfigurationManagerTheMapsStayAsTheyWere) {

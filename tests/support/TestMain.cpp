@@ -3,6 +3,11 @@
 // process, removed when it ends: a test program run alone, outside ctest, never writes to the
 // player's own record, settings, outbox or log. A test that starts this program again as a
 // child (SKEWERS_TEST_HOME inherited) shares its parent's directory, which the parent removes.
+//
+// Unless the environment says otherwise, SDL uses its dummy video and audio drivers, OpenAL its
+// null device, and the game opens no sound device at all (SKEWERS_SOUND=off): the tests run on
+// the virtual clock, and a device mixes in real time, so on a loaded machine a short click would
+// end before a test looked. The engine's audio tests switch the device back on for themselves.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +18,10 @@
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  setenv("SDL_VIDEODRIVER", "dummy", /*overwrite=*/0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  setenv("SKEWERS_SOUND", "off", 0);
   std::optional<skewers::testing::TempDir> own;
   std::filesystem::path home;
   if (const char* inherited = std::getenv("SKEWERS_TEST_HOME"); inherited && *inherited) {

@@ -8,6 +8,7 @@
 
 #include <cstdarg>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/base/Debug.h"
 
@@ -29,6 +30,14 @@ void QuietenSoundLibraries() {
       set(&IgnoreAlsaError);
     // Kept loaded for the whole process: OpenAL goes on using the same library.
   }
+}
+
+// SKEWERS_SOUND=off asks for no device at all: sources then keep their state on the engine's
+// clock, so that on the virtual clock of a headless run or a test a clip ends when the game's
+// time says, not when a device mixing in real time has got through it.
+bool SoundSwitchedOff() {
+  const char* v = std::getenv("SKEWERS_SOUND");
+  return v && std::string_view(v) == "off";
 }
 
 // The process's device. Its destructor runs at exit, after every engine is gone; clips
@@ -82,6 +91,10 @@ bool AudioDevice::EnsureOpen() {
   DeviceState& s = State();
   if (s.tried) return s.device != nullptr;
   s.tried = true;
+  if (SoundSwitchedOff()) {
+    Debug::Log("Audio: SKEWERS_SOUND=off: the game runs silent");
+    return false;
+  }
   QuietenSoundLibraries();
   if (s.OpenNamed(nullptr)) return true;
   // OpenAL Soft's null back end: sources behave as with a sound card, nothing is heard.

@@ -3,7 +3,9 @@
 // Opened on first use (the first clip decoded or source played), kept for the rest of the
 // process, closed at exit. The game never fails to start for lack of sound: when the default
 // device cannot be opened the null device ("No Output", which mixes and discards) is tried, and
-// when that fails too the game runs silent; either fallback is logged once.
+// when that fails too the game runs silent; either fallback is logged once. With the
+// environment variable SKEWERS_SOUND=off no device is opened and the game runs silent (the
+// game's tests run so, their sounds following the virtual clock).
 //
 // Supports: one device and context, current on the main thread; asking whether sound is
 // mixed at all (IsAvailable). Does not support: choosing a device, capture, device

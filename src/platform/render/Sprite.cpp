@@ -64,6 +64,28 @@ int SvgRootSize(std::string_view bytes, std::string_view name) {
   return n;
 }
 
+/// An SVG document ends with the root's closing tag (comments and white space may follow). SVG
+/// readers draw what they have read so far, so without this check a file cut short would show
+/// part of its picture, or nothing, without a word.
+bool EndsSvgDocument(std::string_view bytes) {
+  const std::size_t close = bytes.rfind("</svg");
+  if (close == std::string_view::npos) return false;
+  std::string_view rest = bytes.substr(close + 5);
+  while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t' || rest.front() == '\r' || rest.front() == '\n'))
+    rest.remove_prefix(1);
+  if (rest.empty() || rest.front() != '>') return false;
+  rest.remove_prefix(1);
+  for (;;) {
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t' || rest.front() == '\r' || rest.front() == '\n'))
+      rest.remove_prefix(1);
+    if (rest.empty()) return true;
+    if (!rest.starts_with("<!--")) return false;
+    const std::size_t end = rest.find("-->", 4);
+    if (end == std::string_view::npos) return false;
+    rest.remove_prefix(end + 3);
+  }
+}
+
 /// The ".meta" settings beside an image file, if there is one inside the asset root.
 bool ReadMeta(const std::filesystem::path& image, const std::string& shownName, SpriteSettings& settings,
               std::string& error) {
@@ -132,6 +154,10 @@ std::shared_ptr<Sprite> Sprite::Decode(std::string_view bytes, std::string name,
     return nullptr;
   }
   if (vector) {
+    if (!EndsSvgDocument(bytes)) {
+      error = "Sprite: '" + name + "' is cut short: its SVG text does not end with the closing </svg>";
+      return nullptr;
+    }
     s->svg_.assign(bytes);
     s->width_ = sized ? statedWidth : decoded->w;
     s->height_ = sized ? statedHeight : decoded->h;

@@ -230,6 +230,32 @@ class StateMachine {
   /// Puts the machine in `state` directly, running no action (for derived machines).
   void SetState(TState state) { core_->state = state; }
 
+  /// Decides, when a trigger's turn comes, whether it is fired: true to fire it (the function
+  /// may set the state first), false to let it go with nothing done.
+  using AtTurn = std::function<bool()>;
+  /// Fire and FireAsync with `atTurn` run just before the trigger is processed: at once, or, in
+  /// queued mode while a firing is in progress, when the trigger leaves the queue (for derived
+  /// machines whose firings depend on the state the machine is in by then).
+  void Fire(TTrigger trigger, AtTurn atTurn) {
+    if (core_->mode == FiringMode::Queued && core_->draining) {
+      Enqueue(trigger, std::move(atTurn));
+      return;
+    }
+    if (atTurn && !atTurn()) return;
+    core_->DestinationOrThrow(trigger);
+    Task<> done = FireAsync(trigger);
+    if (done.IsFaulted()) std::rethrow_exception(done.Exception());
+  }
+  Task<> FireAsync(TTrigger trigger, AtTurn atTurn) {
+    if (core_->mode == FiringMode::Immediate) {
+      if (atTurn && !atTurn()) return Task<>::CompletedTask();
+      return Transition(core_, trigger);
+    }
+    Task<> done = Enqueue(trigger, std::move(atTurn));
+    if (!core_->draining) Drain(core_);
+    return done;
+  }
+
  private:
   enum class Kind { EntryAsync, Activate, ActivateAsync };
   struct ActionRep {
@@ -257,6 +283,7 @@ class StateMachine {
   struct QueuedTrigger {
     TTrigger trigger;
     CompletionSource<> done;
+    AtTurn atTurn;
   };
   // Shared with the firings in progress, so a firing that resumes after the machine is gone
   // finds `alive` false instead of a freed machine.
@@ -302,8 +329,8 @@ class StateMachine {
     core_->Rep(state).actions.push_back(ActionRep{kind, std::move(async), std::move(sync), std::move(description)});
   }
 
-  Task<> Enqueue(TTrigger trigger) {
-    core_->queue.push_back(QueuedTrigger{trigger, {}});
+  Task<> Enqueue(TTrigger trigger, AtTurn atTurn = {}) {
+    core_->queue.push_back(QueuedTrigger{trigger, {}, std::move(atTurn)});
     return core_->queue.back().done.GetTask();
   }
 
@@ -335,7 +362,7 @@ class StateMachine {
       core->queue.pop_front();
       std::exception_ptr error;
       try {
-        co_await Transition(core, entry.trigger);
+        if (!entry.atTurn || entry.atTurn()) co_await Transition(core, entry.trigger);
       } catch (...) {
         error = std::current_exception();
       }

@@ -35,7 +35,12 @@ bool WriteTone(const std::filesystem::path& file, int format, double seconds, in
 
 class AudioTest : public EngineTest {
  protected:
-  AudioTest() { Resources::SetAssetRoot(root); }
+  // These tests are about the device: each is its own process under ctest, so this comes
+  // before anything opens it (run all together, they also pass silent).
+  AudioTest() {
+    setenv("SKEWERS_SOUND", "on", 1);
+    Resources::SetAssetRoot(root);
+  }
   ~AudioTest() override { Resources::SetAssetRoot({}); }
   TempDir dir{"audio"};
   std::filesystem::path root = dir.path();

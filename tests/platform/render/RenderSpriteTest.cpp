@@ -293,6 +293,36 @@ TEST_F(RenderSpriteTest, AnSvgDrawnAtTwoSizesInOneFrameShowsBothCopies) {
   EXPECT_TRUE(At({0, 1.2f, 0}).Near(kGreen)) << "small copy, next frame: " << At({0, 1.2f, 0});
 }
 
+// Regression: an SVG file cut short (a copy stopped half way) was read as far as it went and
+// drew part of its picture, or none, with no word in the log.
+TEST(SpriteDecodeTest, AnSvgCutShortIsRefusedByNameAndAWholeOneWithTrailingCommentsIsRead) {
+  const std::string whole =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">)"
+      R"(<rect x="0" y="0" width="10" height="10" fill="#00ff00"/>)"
+      R"(<rect x="2" y="2" width="6" height="6" fill="#ff0000"/></svg>)";
+  const struct {
+    const char* name;
+    std::string text;
+    bool read;
+  } cases[] = {
+      {"whole", whole, true},
+      {"whole, white space and comments after", whole + "\n  <!-- made by hand -->\n\n", true},
+      {"closing tag with space", whole.substr(0, whole.size() - 1) + " >", true},
+      {"cut after the first shape", whole.substr(0, whole.find("<rect x=\"2\"")), false},
+      {"cut inside the closing tag", whole.substr(0, whole.size() - 3), false},
+      {"text after the closing tag", whole + "<rect/>", false},
+      {"comment left open", whole + "<!-- ", false},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const std::shared_ptr<Sprite> sprite = Sprite::Decode(c.text, "art/Leaf", Ppu10(), error);
+    EXPECT_EQ(sprite != nullptr, c.read) << c.name << ": " << error;
+    if (!c.read) {
+      EXPECT_NE(error.find("'art/Leaf' is cut short"), std::string::npos) << c.name << ": " << error;
+    }
+  }
+}
+
 TEST_F(RenderSpriteTest, WithNoCameraTheFrameIsClearedAndNothingIsDrawn) {
   AddSprite("red", MakeSprite(10, 10, Solid(kRed), Ppu10()), {0, 0, 0});
   Object::DestroyImmediate(&camera->gameObject());
