@@ -2,7 +2,8 @@
 // holding three foods each and 20 free foods falling onto a floor, run through the whole frame
 // (foods' rest tests and brakes, skewer tips, the level's statistics, cadence and timers, the
 // matching pass of one landing per frame against every order and skewer), and, in the same
-// run, a bare Box2D world stepping the same bodies the same number of fixed steps.
+// run, a bare Box2D world stepping the same bodies the same number of fixed steps; both again
+// with 100 free foods, where the game's frame must cost at most 1.5 times the bare step.
 //
 // One iteration is 30 frames (half a second of play, 25 fixed steps); placing the level and
 // letting the pierced foods settle is not timed.
@@ -43,7 +44,6 @@ using namespace skewers;
 
 constexpr int kSkewers = 6;
 constexpr int kFoodsPerSkewer = 3;
-constexpr int kFreeFoods = 20;
 constexpr int kFrames = 30;
 constexpr int kSteps = 25;  // 30 frames of 1/60 s in fixed steps of 0.02 s
 constexpr float kStep = 0.02f;
@@ -88,6 +88,7 @@ void BM_LevelFrame(benchmark::State& state) {
     state.SkipWithError("the skewer or food template is missing");
     return;
   }
+  const int freeFoods = static_cast<int>(state.range(0));
   std::int64_t landings = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -120,7 +121,7 @@ void BM_LevelFrame(benchmark::State& state) {
       spike.AddFood(*pierced[i]);
     }
     engine.RunFrames(90);  // the pierced foods slide down and stop
-    for (int i = 0; i < kFreeFoods; ++i)
+    for (int i = 0; i < freeFoods; ++i)
       Instantiate(*food, Vector3{FreeStart(i).x, FreeStart(i).y, 0}, 0, &root.transform());
     state.ResumeTiming();
     for (int f = 0; f < kFrames; ++f) {
@@ -137,7 +138,7 @@ void BM_LevelFrame(benchmark::State& state) {
   Log::useLog = true;
   state.counters["passes/iteration"] = static_cast<double>(landings) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelFrame)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 
 b2Body* Box(b2World& world, b2BodyType type, b2Vec2 at, b2Vec2 size) {
   b2BodyDef def;
@@ -155,6 +156,7 @@ b2Body* Box(b2World& world, b2BodyType type, b2Vec2 at, b2Vec2 size) {
 }
 
 void BM_BareBox2DLevelStep(benchmark::State& state) {
+  const int freeFoods = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     b2World world({0, -9.81f});
@@ -173,7 +175,7 @@ void BM_BareBox2DLevelStep(benchmark::State& state) {
       for (int k = 0; k < kFoodsPerSkewer; ++k)  // pierced foods at rest are static bodies
         Box(world, b2_staticBody, {at.x, at.y - 1.3f + 0.4f * static_cast<float>(k)}, {0.4f, 0.4f});
     }
-    for (int i = 0; i < kFreeFoods; ++i) Box(world, b2_dynamicBody, FreeStart(i), {0.4f, 0.4f});
+    for (int i = 0; i < freeFoods; ++i) Box(world, b2_dynamicBody, FreeStart(i), {0.4f, 0.4f});
     state.ResumeTiming();
     for (int s = 0; s < kSteps; ++s) world.Step(kStep, 8, 3);
     state.PauseTiming();
@@ -181,9 +183,11 @@ void BM_BareBox2DLevelStep(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_BareBox2DLevelStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareBox2DLevelStep)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-SKEWERS_BENCHMARK_MAIN({"level frame, 6 skewers, 20 free foods", "BM_LevelFrame", "BM_BareBox2DLevelStep", 0,
+SKEWERS_BENCHMARK_MAIN({"level frame, 6 skewers, 20 free foods", "BM_LevelFrame/20", "BM_BareBox2DLevelStep/20", 0,
+                        "level", "bare Box2D"},
+                       {"level frame, 6 skewers, 100 free foods", "BM_LevelFrame/100", "BM_BareBox2DLevelStep/100", 1.5,
                         "level", "bare Box2D"});

@@ -40,6 +40,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "platform/system/Dialogs.h"
 #include "platform/system/Window.h"
 #include "platform/tasks/Time.h"
+#include "ui/UIMain.h"
 #include "ui/UIMgr.h"
 
 namespace skewers {
@@ -234,6 +235,19 @@ int RunGame(const CommandLine& options) {
   }
 
   ApplyLevelFlags(options);
+
+  // --until-menu: the end of the first frame whose drawing showed the main menu (it was shown
+  // before the frame's drawing, which comes after every update) ends the run.
+  if (options.untilMenu) {
+    engine.AddSystem(EnginePhase::EndOfFrame, [] {
+      if (gQuitRequested) return;
+      const UIMgr* ui = Game::isInited() ? Game::GetMgr<UIMgr>() : nullptr;
+      const UIMain* menu = ui ? ui->Get("主菜单") : nullptr;
+      if (!menu || !menu->gameObject().activeInHierarchy() || menu->FsmState() != UIMain::State::Showed) return;
+      Debug::Notice("skewers: main menu presented at frame " + std::to_string(Time::frameCount()));
+      gQuitRequested = true;
+    });
+  }
 
   // --window: once the window manager has collected the windows placed in the scene (its first
   // frame), open the window as the game does, so a placed window opens rather than a copy.

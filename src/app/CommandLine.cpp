@@ -8,7 +8,7 @@ std::string CommandLine::Usage(const std::string& logFile) {
   return "usage: skewers [--headless] [--frames N] [--log-level info|warning|error|none]\n"
          "               [--scene PATH] [--window TYPE] [--assets DIR] [--data-dir DIR] [--state-dir DIR]\n"
          "               [--lang LOCALE] [--rate-answer CODE] [--size WxH] [--seed N] [--level N]\n"
-         "               [--level-jump] [--screenshot FILE [--screenshot-frame N]]\n"
+         "               [--level-jump] [--until-menu] [--screenshot FILE [--screenshot-frame N]]\n"
          "               [--autoplay [--levels N] [--shots DIR]] [--version] [--help]\n"
          "  --headless     run without a window, on the virtual clock (also when there is no display)\n"
          "  --frames N     stop after N frames\n"
@@ -36,6 +36,7 @@ std::string CommandLine::Usage(const std::string& logFile) {
          "                 revive once, restart; one result line per level played\n"
          "  --levels N     with --autoplay: stop after N levels (headless: as fast as the machine allows)\n"
          "  --shots DIR    with --autoplay: a screenshot at the start and the end of every level, in DIR\n"
+         "  --until-menu   end once the first frame showing the main menu is presented (start-up timing)\n"
          "  --version      print the name and version and exit\n"
          "The full log of every run, at every level, is written to\n"
          "  " + logFile + "\n"
@@ -110,6 +111,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       cl.levels = n;
     } else if (a == "--shots") {
       if (!path(cl.shots)) return std::nullopt;
+    } else if (a == "--until-menu") {
+      cl.untilMenu = true;
     } else if (a == "--level-jump") {
       cl.levelJump = true;
     } else if (a == "--log-level") {

@@ -50,6 +50,9 @@ struct CommandLine {
   /// Testers' switch: the level loader's isFaxing, so that the settings screen also opens the
   /// level-jump panel.
   bool levelJump = false;
+  /// End the run right after the first frame that shows the main menu has been presented,
+  /// with the line "skewers: main menu presented at frame N" (for the start-up benchmark).
+  bool untilMenu = false;
   /// The seed of every random draw of the run; unset: one from the system, written to the log.
   std::optional<std::uint64_t> seed;
   /// Write frame `screenshotFrame` as a PNG to this file; empty for no screenshot.

@@ -39,12 +39,14 @@ TEST(CommandLineTest, ScreenshotAndSizeFlagsSetTheirOptions) {
 TEST(CommandLineTest, FlagsSetTheirOptions) {
   std::string error;
   auto cl = CommandLine::Parse({"--headless", "--frames", "3", "--log-level", "error", "--scene",
-                                "scenes/Test", "--assets", "/tmp/a", "--window", "暂停", "--level-jump"},
+                                "scenes/Test", "--assets", "/tmp/a", "--window", "暂停", "--level-jump", "--until-menu"},
                                error);
   ASSERT_TRUE(cl) << error;
   EXPECT_EQ(cl->window, "暂停");
   EXPECT_TRUE(cl->levelJump);
   EXPECT_FALSE(CommandLine::Parse({}, error)->levelJump) << "off unless asked";
+  EXPECT_TRUE(cl->untilMenu);
+  EXPECT_FALSE(CommandLine::Parse({}, error)->untilMenu) << "off unless asked";
   EXPECT_TRUE(cl->headless);
   EXPECT_EQ(cl->frames, 3);
   EXPECT_EQ(cl->logLevel, LogLevel::Error);

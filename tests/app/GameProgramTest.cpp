@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +126,32 @@ TEST_F(GameRunTest, WithNoDisplayTheGameSaysSoAndRunsHeadless) {
   options.headless = false;
   EXPECT_EQ(RunGame(options), 0);
   EXPECT_TRUE(log.Has("skewers: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); running headless"));
+}
+
+// --until-menu (the start-up benchmark's end mark): the run ends with the frame that first
+// showed the main menu, and says which; a frame limit reached first ends it without the line.
+TEST_F(GameRunTest, UntilMenuEndsTheRunWithTheFirstFrameThatShowedTheMainMenu) {
+  options.frames.reset();
+  options.untilMenu = true;
+  CapturedStreams streams(temp.path());
+  EXPECT_EQ(RunGame(options), 0);
+  streams.Stop();
+  const std::string mark = "skewers: main menu presented at frame ";
+  const std::size_t at = streams.Out().find(mark);
+  ASSERT_NE(at, std::string::npos) << streams.Out();
+  const int frame = std::atoi(streams.Out().c_str() + at + mark.size());
+  EXPECT_GE(frame, 1);
+  EXPECT_LE(frame, 3) << "the game opens on its main menu";
+  EXPECT_NE(streams.Out().find("skewers: " + std::to_string(frame) + " frames run headless"), std::string::npos)
+      << "no frame after it: " << streams.Out();
+
+  options.frames = 1;
+  CapturedStreams limited(temp.path());
+  EXPECT_EQ(RunGame(options), 0);
+  limited.Stop();
+  if (frame > 1) {
+    EXPECT_EQ(limited.Out().find(mark), std::string::npos) << limited.Out();
+  }
 }
 
 TEST_F(GameRunTest, TheTerminalShowsNoTraceAndNoMarkupWhileTheLogFileHoldsTheWholeTrace) {

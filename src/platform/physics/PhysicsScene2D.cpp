@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "platform/base/Debug.h"
+#include "platform/base/FrameProfile.h"
 #include "platform/physics/AreaEffector2D.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/DistanceJoint2D.h"
@@ -150,6 +151,7 @@ bool PhysicsScene2D::Simulate(float seconds) {
     return false;
   }
   if (!(seconds > 0) || !std::isfinite(seconds)) return false;
+  const ProfileScope profile(FrameSection::Physics);
   // No game code runs from here to the dispatch: exits that syncing causes wait for it.
   stepping_ = true;
   SyncIn(seconds);

@@ -40,6 +40,30 @@ bool LooksLikeSvg(std::string_view bytes) {
   return svg;
 }
 
+/// The value of the attribute `name` of the root <svg> element when it is a whole number of
+/// pixels ("60", "60px"); 0 when it is missing or anything else (a percentage, em, a fraction).
+int SvgRootSize(std::string_view bytes, std::string_view name) {
+  const std::size_t open = bytes.find("<svg");
+  if (open == std::string_view::npos) return 0;
+  const std::size_t close = bytes.find('>', open);
+  if (close == std::string_view::npos) return 0;
+  const std::string_view tag = bytes.substr(open, close - open);
+  std::string key = " ";
+  key.append(name).append("=\"");
+  const std::size_t at = tag.find(key);
+  if (at == std::string_view::npos) return 0;
+  std::string_view value = tag.substr(at + key.size());
+  value = value.substr(0, value.find('"'));
+  if (value.size() > 2 && value.substr(value.size() - 2) == "px") value.remove_suffix(2);
+  if (value.empty() || value.size() > 5) return 0;
+  int n = 0;
+  for (const char c : value) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
 /// An SVG document ends with the root's closing tag (comments and white space may follow). SVG
 /// readers draw what they have read so far, so without this check a file cut short would show
 /// part of its picture, or nothing, without a word.
@@ -116,19 +140,27 @@ std::shared_ptr<Sprite> Sprite::Decode(std::string_view bytes, std::string name,
                                        std::string& error) {
   std::shared_ptr<Sprite> s(new Sprite(name, settings));
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  SurfacePtr decoded(rw ? IMG_Load_RW(rw, 1) : nullptr);
+  // An SVG that states its size in whole pixels is read at 1x1, which checks it as fully as a
+  // read at its size would, without drawing it whole only to learn the size (at start-up that
+  // was most of the time spent on the menu's art); the renderer draws it at the size it needs.
+  const bool vector = LooksLikeSvg(bytes);
+  const int statedWidth = vector ? SvgRootSize(bytes, "width") : 0;
+  const int statedHeight = vector ? SvgRootSize(bytes, "height") : 0;
+  const bool sized = statedWidth > 0 && statedHeight > 0;
+  SurfacePtr decoded(!rw ? nullptr : sized ? IMG_LoadSizedSVG_RW(rw, 1, 1) : IMG_Load_RW(rw, 0));
+  if (rw) SDL_RWclose(rw);
   if (!decoded) {
     error = "Sprite: '" + name + "' is not an image SDL_image can read (" + SDL_GetError() + ")";
     return nullptr;
   }
-  if (LooksLikeSvg(bytes)) {
+  if (vector) {
     if (!EndsSvgDocument(bytes)) {
       error = "Sprite: '" + name + "' is cut short: its SVG text does not end with the closing </svg>";
       return nullptr;
     }
     s->svg_.assign(bytes);
-    s->width_ = decoded->w;
-    s->height_ = decoded->h;
+    s->width_ = sized ? statedWidth : decoded->w;
+    s->height_ = sized ? statedHeight : decoded->h;
     return s;
   }
   s->bitmap_ = ToRgba(decoded.get());

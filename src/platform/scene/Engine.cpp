@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "platform/base/Debug.h"
+#include "platform/base/FrameProfile.h"
 #include "platform/scene/Lifecycle.h"
 #include "platform/scene/Transform.h"
 #include "platform/tasks/TaskScheduler.h"
@@ -60,6 +61,7 @@ Engine& Engine::Get() {
 // ---------------------------------------------------------------------------------------
 
 void Engine::RunFrame() {
+  FrameProfile::BeginFrame();
   clock_->BeginFrame();
   const std::int64_t now = clock_->Now();
   time_.unscaledDeltaNs = std::clamp<std::int64_t>(now - time_.lastClockNs, 0, settings_.maximumDeltaNs);
@@ -89,9 +91,13 @@ void Engine::RunFrame() {
   RunSystems(EnginePhase::Continuations);
   RunSystems(EnginePhase::Animation);
   ForEachListed([](Component& c) { c.LateUpdate(); });
-  RunSystems(EnginePhase::Render);
+  {
+    const ProfileScope drawing(FrameSection::Drawing);
+    RunSystems(EnginePhase::Render);
+  }
   FlushDestroyed();
   Compact();
+  FrameProfile::EndFrame();  // the end-of-frame systems (the autoplay player) are not the game's frame
   RunSystems(EnginePhase::EndOfFrame);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/base/Debug.h"
+#include "platform/base/FrameProfile.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/Screen.h"
@@ -86,6 +87,7 @@ void Canvas::Awake() { rectTransform(); }
 void Canvas::OnEnable() { EventSystem::Ensure(); }
 
 void Canvas::UpdateLayout() {
+  const ProfileScope profile(FrameSection::UI);
   RectTransform& rt = rectTransform();
   if (screenSpace() && isRootCanvas()) {
     if (renderMode_ == RenderMode::ScreenSpaceCamera && !warnedMode_) {

@@ -1,5 +1,6 @@
 #include "platform/ui/EventSystem.h"
 
+#include "platform/base/FrameProfile.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
@@ -124,6 +125,10 @@ void EventSystem::SetSelectedGameObject(GameObject* go) {
 void EventSystem::Update() {
   // One event system routes the pointer; a second one (a scene that places its own beside the
   // one made for a canvas) stands by, so no tap is routed twice.
+  const ProfileScope profile(FrameSection::UI);
+  // Most frames have nothing to route; finding the routing event system walks every scene, so
+  // it is asked only when there is something to route.
+  if (Input::pointerEvents().empty() && !selected_.Get()) return;
   if (current() != this) return;
   // The frame's events as they are now: a handler may feed more or end the frame's input.
   const std::vector<PointerEvent> events = Input::pointerEvents();

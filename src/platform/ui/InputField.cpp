@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/FrameProfile.h"
 #include "platform/scene/Reflect.h"
 #include "platform/system/Input.h"
 #include "platform/tasks/Time.h"
@@ -185,6 +186,7 @@ bool InputField::caretShown() const {
 }
 
 void InputField::LateUpdate() {
+  const ProfileScope profile(FrameSection::UI);
   Selectable::LateUpdate();
   Show();
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/Selectable.h"
 
+#include "platform/base/FrameProfile.h"
 #include "platform/render/Sprite.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflect.h"
@@ -39,7 +40,10 @@ void Selectable::OnDisable() {
     image->SetOverrideSprite(nullptr);
 }
 
-void Selectable::LateUpdate() { ApplyLook(); }
+void Selectable::LateUpdate() {
+  const ProfileScope profile(FrameSection::UI);
+  ApplyLook();
+}
 
 void Selectable::ApplyLook() {
   Graphic* g = targetGraphic_.Get();

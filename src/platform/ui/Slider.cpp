@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/FrameProfile.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/Transform.h"
@@ -90,6 +91,7 @@ void Slider::UpdateVisuals() {
 }
 
 void Slider::LateUpdate() {
+  const ProfileScope profile(FrameSection::UI);
   Selectable::LateUpdate();
   UpdateVisuals();
 }

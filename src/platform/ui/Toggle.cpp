@@ -1,5 +1,6 @@
 #include "platform/ui/Toggle.h"
 
+#include "platform/base/FrameProfile.h"
 #include "platform/scene/Reflect.h"
 
 namespace skewers {
@@ -29,6 +30,7 @@ void Toggle::OnPointerClick(PointerEventData&) {
 }
 
 void Toggle::LateUpdate() {
+  const ProfileScope profile(FrameSection::UI);
   Selectable::LateUpdate();
   ShowGraphic();
 }

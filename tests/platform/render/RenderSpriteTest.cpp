@@ -1,6 +1,7 @@
 // Sprites drawn headless with the software renderer, checked by sampling pixels of the frame:
 // placement through the camera, sorting, the full world transform, flips, tints and the three
 // draw modes.
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include "RenderTestSupport.h"
@@ -226,6 +227,45 @@ TEST_F(RenderSpriteTest, AnSvgSpriteIsRasterisedForThePixelsItCovers) {
   SDL_QueryTexture(window->graphics().TextureFor(*sprite, 4 * camera->pixelsPerUnit()), nullptr, nullptr, &w4,
                    nullptr);
   EXPECT_GE(w4, 400);
+}
+
+// An SVG is measured without being drawn whole: the size its root states in whole pixels, or
+// else the size SDL_image reads; bytes SDL_image cannot read are refused.
+TEST_F(RenderSpriteTest, AnSvgTakesTheSizeItStatesOrTheOneItIsReadAt) {
+  const std::string body = R"(<rect x="0" y="0" width="4" height="2" fill="#ff0000"/></svg>)";
+  const struct {
+    const char* root;
+    int width, height;
+  } cases[] = {
+      {R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20" viewBox="0 0 4 2">)", 40, 20},
+      {R"(<svg xmlns="http://www.w3.org/2000/svg" width="40px" height="20px">)", 40, 20},
+      {R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 30 15">)", 30, 15},           // no size stated
+      {R"(<svg xmlns="http://www.w3.org/2000/svg" width="50%" height="7.5" viewBox="0 0 30 15">)", -1, -1},
+  };
+  for (auto c : cases) {
+    const std::string bytes = c.root + body;
+    if (c.width < 0) {  // not whole pixels: the size SDL_image reads
+      SDL_Surface* read = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+      ASSERT_TRUE(read) << c.root;
+      c.width = read->w;
+      c.height = read->h;
+      SDL_FreeSurface(read);
+    }
+    std::string error;
+    auto sprite = Sprite::Decode(bytes, "vector", Ppu10(), error);
+    ASSERT_TRUE(sprite) << c.root << ": " << error;
+    EXPECT_TRUE(sprite->isVector());
+    EXPECT_EQ(sprite->width(), c.width) << c.root;
+    EXPECT_EQ(sprite->height(), c.height) << c.root;
+    SurfacePtr drawn = sprite->Rasterize(1);
+    ASSERT_TRUE(drawn) << c.root;
+    EXPECT_EQ(drawn->w, c.width) << c.root;
+  }
+  // (A broken SVG document is not tried here: SDL_image leaks a little on one, which the
+  // sanitizer build reports.)
+  std::string error;
+  EXPECT_FALSE(Sprite::Decode("width=\"40\" height=\"20\" but no picture", "broken", Ppu10(), error));
+  EXPECT_NE(error.find("'broken' is not an image SDL_image can read"), std::string::npos) << error;
 }
 
 // Regression: an SVG drawn small and then large in one frame is rasterised again for the large

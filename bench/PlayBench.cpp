@@ -1,0 +1,147 @@
+// Play: the game playing itself headless (`skewers --headless --autoplay --levels 10`, run in
+// this process through the program's own entry point), three times from a new player record:
+// without drawing (as the headless run plays: only the frames a screenshot asks for are drawn),
+// and drawing every frame at 540x960 and at 720x1280. Every frame is timed by the engine's
+// frame profile (platform/base/FrameProfile.h): its CPU time (all threads, the drawing bands
+// included) and the wall-clock time of its physics, gameplay logic, UI and drawing.
+//
+// Per run it prints the frames simulated per wall-second with their ratio to real time at 60
+// frames a second, twice: for the whole run, and for the game's frames alone (the autoplay
+// player's own thinking, which runs after each frame, left out; that is the cost of the game a
+// player plays); then the median and 99th-percentile CPU time of a frame, and the shares. The
+// baseline of each ratio is real time (a frame every 1/60 s); the drawn runs also say what
+// drawing costs against the run without it.
+//
+//   PlayBench [--levels N] [--seed S]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/App.h"
+#include "platform/base/FrameProfile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace skewers;
+
+struct Figures {
+  double frames = 0, wallSeconds = 0, gameFrameSeconds = 0;
+  double medianCpuMs = 0, p99CpuMs = 0;
+  double shares[kFrameSections] = {};
+  double slowShares[kFrameSections] = {};  ///< the same, over the frames at or above the p99
+  std::vector<std::pair<double, std::size_t>> slowest;  ///< the five longest frames: wall ms, frame number
+};
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t at = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())));
+  return v[at];
+}
+
+/// Plays `levels` levels from a new record and returns the run's figures; false when the run
+/// failed (its errors are on the terminal).
+bool Play(const char* label, bool draw, int width, int height, int levels, const std::string& seed, Figures& out) {
+  std::random_device rd;
+  const fs::path dir = fs::temp_directory_path() / ("skewers-bench-play-" + std::to_string(rd()));
+  fs::create_directories(dir);
+  if (draw) setenv("SKEWERS_DRAW_ALL", "1", 1);
+  else unsetenv("SKEWERS_DRAW_ALL");
+  const std::vector<std::string> args = {"--headless", "--autoplay", "--levels", std::to_string(levels),
+                                         "--seed", seed, "--size", std::to_string(width) + "x" + std::to_string(height),
+                                         "--data-dir", (dir / "data").string(), "--state-dir", (dir / "state").string()};
+  std::printf("\n%s: skewers", label);
+  for (const std::string& a : args) std::printf(" %s", a.c_str());
+  std::printf("%s\n", draw ? " (SKEWERS_DRAW_ALL=1)" : "");
+  std::fflush(stdout);
+  FrameProfile::Clear();
+  FrameProfile::SetEnabled(true);
+  const auto start = std::chrono::steady_clock::now();
+  const int code = RunProgram(args, stdout, stderr);
+  out.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  FrameProfile::SetEnabled(false);
+  unsetenv("SKEWERS_DRAW_ALL");
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  const std::vector<FrameTimes>& frames = FrameProfile::frames();
+  if (code != 0 || frames.empty()) {
+    std::printf("%s: the run failed (exit status %d)\n", label, code);
+    return false;
+  }
+  std::vector<double> cpuMs;
+  double sections[kFrameSections] = {}, wall = 0;
+  for (const FrameTimes& f : frames) {
+    cpuMs.push_back(static_cast<double>(f.cpuNs) / 1e6);
+    wall += static_cast<double>(f.wallNs) / 1e9;
+    for (int s = 0; s < kFrameSections; ++s) sections[s] += static_cast<double>(f.sectionNs[s]) / 1e9;
+  }
+  out.frames = static_cast<double>(frames.size());
+  out.gameFrameSeconds = wall;
+  out.medianCpuMs = Percentile(cpuMs, 0.5);
+  out.p99CpuMs = Percentile(cpuMs, 0.99);
+  for (int s = 0; s < kFrameSections; ++s) out.shares[s] = wall > 0 ? sections[s] / wall : 0;
+  for (std::size_t i = 0; i < frames.size(); ++i)
+    out.slowest.emplace_back(static_cast<double>(frames[i].wallNs) / 1e6, i + 1);
+  std::sort(out.slowest.begin(), out.slowest.end(), std::greater<>());
+  out.slowest.resize(std::min<std::size_t>(5, out.slowest.size()));
+  double slow[kFrameSections] = {}, slowWall = 0;
+  for (const FrameTimes& f : frames) {
+    if (static_cast<double>(f.cpuNs) / 1e6 < out.p99CpuMs) continue;
+    slowWall += static_cast<double>(f.wallNs);
+    for (int s = 0; s < kFrameSections; ++s) slow[s] += static_cast<double>(f.sectionNs[s]);
+  }
+  for (int s = 0; s < kFrameSections; ++s) out.slowShares[s] = slowWall > 0 ? slow[s] / slowWall : 0;
+  return true;
+}
+
+void PrintShares(const char* label, const char* which, const double (&shares)[kFrameSections]) {
+  std::printf("%s, %s: physics %.1f%%, gameplay logic %.1f%%, UI %.1f%%, drawing %.1f%%\n", label, which,
+              100 * shares[static_cast<int>(FrameSection::Physics)], 100 * shares[static_cast<int>(FrameSection::Logic)],
+              100 * shares[static_cast<int>(FrameSection::UI)], 100 * shares[static_cast<int>(FrameSection::Drawing)]);
+}
+
+void Print(const char* label, const Figures& f) {
+  const double whole = f.frames / f.wallSeconds, game = f.frames / f.gameFrameSeconds;
+  std::printf("%s: %.0f frames (%.1f s of play at 60 fps) in %.2f s wall\n", label, f.frames, f.frames / 60,
+              f.wallSeconds);
+  std::printf("%s, whole run: %.0f frames per wall-second = %.1fx real time\n", label, whole, whole / 60);
+  std::printf("%s, the game's frames: %.0f frames per wall-second = %.1fx real time\n", label, game, game / 60);
+  std::printf("%s, frame CPU time: median %.4f ms, p99 %.4f ms\n", label, f.medianCpuMs, f.p99CpuMs);
+  PrintShares(label, "share of a frame", f.shares);
+  PrintShares(label, "share of the frames at or above the p99", f.slowShares);
+  std::printf("%s, the longest frames:", label);
+  for (const auto& [ms, frame] : f.slowest) std::printf(" frame %zu %.2f ms;", frame, ms);
+  std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int levels = 10;
+  std::string seed = "1";
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--levels") == 0) levels = std::max(1, std::atoi(argv[i + 1]));
+    else if (std::strcmp(argv[i], "--seed") == 0) seed = argv[i + 1];
+  }
+  Figures none, small, large;
+  bool ok = Play("play, no drawing", false, 540, 960, levels, seed, none);
+  ok = Play("play, drawn at 540x960", true, 540, 960, levels, seed, small) && ok;
+  ok = Play("play, drawn at 720x1280", true, 720, 1280, levels, seed, large) && ok;
+  if (!ok) return 1;
+  std::printf("\n");
+  Print("play, no drawing", none);
+  Print("play, drawn at 540x960", small);
+  Print("play, drawn at 720x1280", large);
+  std::printf("drawing at 540x960 vs none: frame CPU median = %.2fx\n", small.medianCpuMs / none.medianCpuMs);
+  std::printf("drawing at 720x1280 vs none: frame CPU median = %.2fx\n", large.medianCpuMs / none.medianCpuMs);
+  return 0;
+}
