@@ -33,6 +33,7 @@
 #include "services/Sdk_RateMyAppMgr.h"
 #include "ui/UIMain.h"
 #include "ui/UIMgr.h"
+#include "support/Pointer.h"
 
 namespace skewers {
 namespace {
@@ -83,14 +84,7 @@ class GameLifeTest : public testing::PlayTest {
   /// A press and a release of the mouse at screen pixel (x, y), lower-left origin, and the frame
   /// that takes them.
   void Press(float x, float y) {
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-      SDL_Event e{};
-      e.type = type;
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.x = static_cast<int>(x);
-      e.button.y = kHeight - static_cast<int>(y);
-      SDL_PushEvent(&e);
-    }
+    skewers::testing::PushClick(static_cast<int>(x), kHeight - static_cast<int>(y));
     RunFrames(1);
   }
   /// The object named `path` ("Panel/Continue") below the root of the window `type`.

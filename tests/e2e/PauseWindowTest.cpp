@@ -22,6 +22,7 @@
 #include "platform/system/Window.h"
 #include "support/Harness.h"
 #include "support/TempDir.h"
+#include "support/Pointer.h"
 #include "ui/UIMain.h"
 #include "ui/UIMgr.h"
 
@@ -70,14 +71,7 @@ class PauseWindowTest : public testing::EngineTest {
     return testing::PixelAt(*pixels, x, kHeight - 1 - y);
   }
   void Tap(int x, int y) {
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-      SDL_Event e{};
-      e.type = type;
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.x = x;
-      e.button.y = kHeight - y;
-      SDL_PushEvent(&e);
-    }
+    skewers::testing::PushClick(x, kHeight - y);
     RunFrames(1);
   }
 

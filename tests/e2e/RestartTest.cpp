@@ -18,6 +18,7 @@
 #include "platform/ui/Text.h"
 #include "screens/GameScreensFixture.h"
 #include "screens/UI_GameInfo.h"
+#include "support/Pointer.h"
 
 namespace skewers::testing {
 namespace {
@@ -94,14 +95,7 @@ class RestartTest : public EngineTest {
   }
   /// A press and a release of the mouse at screen pixel (x, y), origin lower-left.
   void Tap(float x, float y) {
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-      SDL_Event e{};
-      e.type = type;
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.x = static_cast<int>(x);
-      e.button.y = kHeight - static_cast<int>(y);
-      SDL_PushEvent(&e);
-    }
+    PushClick(static_cast<int>(x), kHeight - static_cast<int>(y));
     RunFrames(1);
   }
   /// Plays the level in play by tapping each hanging food where it is drawn; true at the win.

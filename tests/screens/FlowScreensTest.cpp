@@ -26,6 +26,7 @@
 #include "screens/UI_PopPanel.h"
 #include "ui/UIMain.h"
 #include "ui/UIMgr.h"
+#include "support/Pointer.h"
 
 namespace skewers {
 namespace {
@@ -53,14 +54,7 @@ class FlowScreensTest : public testing::PlayTest {
 
   /// A press and a release at screen pixel (x, y), lower-left origin, in the next frame.
   static void Press(float x, float y) {
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-      SDL_Event e{};
-      e.type = type;
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.x = static_cast<int>(x);
-      e.button.y = kHeight - static_cast<int>(y);
-      SDL_PushEvent(&e);
-    }
+    skewers::testing::PushClick(static_cast<int>(x), kHeight - static_cast<int>(y));
   }
   /// Opens the window of `type` and runs until it has shown; its screen component of type T.
   template <class T>

@@ -35,6 +35,7 @@
 #include "services/AudioMgr.h"
 #include "support/Harness.h"
 #include "support/TempDir.h"
+#include "support/Pointer.h"
 #include "ui/UIMain.h"
 #include "ui/UIMgr.h"
 
@@ -139,14 +140,7 @@ class GameScreensTest : public EngineTest {
   /// Presses and releases the mouse at screen pixel (x, y), origin lower-left, and runs the
   /// frame that takes them.
   void Tap(int x, int y) {
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-      SDL_Event e{};
-      e.type = type;
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.x = x;
-      e.button.y = kHeight - y;
-      SDL_PushEvent(&e);
-    }
+    PushClick(x, kHeight - y);
     RunFrames(1);
   }
 

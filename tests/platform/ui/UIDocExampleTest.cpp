@@ -15,6 +15,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "support/Pointer.h"
 
 namespace skewers::testing {
 
@@ -75,14 +76,7 @@ class UIDocExampleTest : public EngineTest {
   ~UIDocExampleTest() override { window.reset(); }
 
   void Tap(float x, float y) {
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-      SDL_Event e{};
-      e.type = type;
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.x = static_cast<int>(x);
-      e.button.y = kHeight - static_cast<int>(y);
-      SDL_PushEvent(&e);
-    }
+    PushClick(static_cast<int>(x), kHeight - static_cast<int>(y));
     RunFrames(1);
   }
   static Vector3 Centre(GameObject& go) {

@@ -12,6 +12,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/Text.h"
 #include "support/TempDir.h"
+#include "support/Pointer.h"
 
 namespace skewers::testing {
 namespace {
@@ -92,14 +93,7 @@ class UITestSceneTest : public EngineTest {
 
   /// Sends a press and release at SDL pixel (x, y) and draws the next frame.
   void Tap(int x, int y) {
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-      SDL_Event e{};
-      e.type = type;
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.x = x;
-      e.button.y = y;
-      SDL_PushEvent(&e);
-    }
+    PushClick(x, y);
     Draw();
   }
 
