@@ -82,8 +82,8 @@ class ScreensTest : public UiTest {
   }
 
   /// A window as UiTest::MakeWindow makes it, filling the screen.
-  UIMain& MakeScreenWindow(const WindowSpec& spec, GameObject* parent = nullptr, bool activate = true) {
-    UIMain& w = MakeWindow(spec, parent, false);
+  UIMain& MakeScreenWindow(const WindowSetup& setup, GameObject* parent = nullptr, bool activate = true) {
+    UIMain& w = MakeWindow(setup, parent, false);
     Stretch(w.gameObject());
     if (activate) w.gameObject().SetActive(true);
     return w;

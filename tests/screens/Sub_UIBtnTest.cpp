@@ -20,7 +20,7 @@ namespace {
 
 using testing::Listener;
 using testing::ScreensTest;
-using testing::WindowSpec;
+using testing::WindowSetup;
 using Lines = std::vector<std::string>;
 using EType = Sub_UIBtn::EType;
 

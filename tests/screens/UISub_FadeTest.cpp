@@ -15,7 +15,7 @@
 namespace skewers {
 namespace {
 
-using testing::WindowSpec;
+using testing::WindowSetup;
 
 class UISub_FadeTest : public testing::ScreensTest {
  protected:

@@ -18,7 +18,7 @@ namespace {
 using testing::OtherTraceSub;
 using testing::TraceSub;
 using testing::UiTest;
-using testing::WindowSpec;
+using testing::WindowSetup;
 using Lines = std::vector<std::string>;
 
 using UIMainTest = UiTest;

@@ -16,7 +16,7 @@ namespace skewers {
 namespace {
 
 using testing::UiTest;
-using testing::WindowSpec;
+using testing::WindowSetup;
 using Lines = std::vector<std::string>;
 
 using UIMgrTest = UiTest;

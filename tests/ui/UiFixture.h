@@ -60,7 +60,7 @@ class OtherTraceSub : public TraceSub {
 };
 
 /// What a window is built with.
-struct WindowSpec {
+struct WindowSetup {
   std::string type;
   EWindowLayer defaultLayer = EWindowLayer::Still;
   float showDelay = 0;
@@ -100,17 +100,17 @@ class UiTest : public EngineTest {
 
   /// A window built as a template builds it: inactive, fields set, a TraceSub on it; then
   /// placed under `parent` (the manager's object when null) and activated when `activate`.
-  UIMain& MakeWindow(const WindowSpec& spec, GameObject* parent = nullptr, bool activate = true) {
-    GameObject& go = GameObject::Create(spec.type.empty() ? "Window" : spec.type);
+  UIMain& MakeWindow(const WindowSetup& setup, GameObject* parent = nullptr, bool activate = true) {
+    GameObject& go = GameObject::Create(setup.type.empty() ? "Window" : setup.type);
     go.SetActive(false);
     go.transform().SetParent(&(parent ? *parent : mgr->gameObject()).transform(), false);
     UIMain& window = go.AddComponent<UIMain>();
-    window.uiType = spec.type;
-    window.defaultLayer = spec.defaultLayer;
-    window.showDelay = spec.showDelay;
-    window.closeDelay = spec.closeDelay;
-    window.awakeHideen = spec.awakeHideen;
-    go.AddComponent<TraceSub>().name = spec.subName.empty() ? spec.type : spec.subName;
+    window.uiType = setup.type;
+    window.defaultLayer = setup.defaultLayer;
+    window.showDelay = setup.showDelay;
+    window.closeDelay = setup.closeDelay;
+    window.awakeHideen = setup.awakeHideen;
+    go.AddComponent<TraceSub>().name = setup.subName.empty() ? setup.type : setup.subName;
     if (activate) go.SetActive(true);
     return window;
   }
