@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 
+#include "BenchDataDir.h"
 #include "BenchRatio.h"
 #include "platform/base/Debug.h"
 #include "platform/scene/Engine.h"
@@ -28,23 +29,6 @@ namespace {
 
 using namespace skewers;
 
-/// The data directory of the run (the player's record, the analytics outbox), removed at the end.
-struct TempData {
-  TempData() {
-    std::random_device rd;
-    path = std::filesystem::temp_directory_path() / ("skewers-bench-headless-" + std::to_string(rd()));
-    std::filesystem::create_directories(path);
-    DataDirectory::Set(path);
-    KeyValueStore::ResetDefault();
-  }
-  ~TempData() {
-    KeyValueStore::ResetDefault();
-    DataDirectory::Set({});
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::filesystem::path path;
-};
 
 /// While it lives, the calling thread (and every thread it starts) runs on the first core of
 /// its affinity mask only.
@@ -75,7 +59,7 @@ class OneCore {
 };
 
 void RunStartScene(benchmark::State& state) {
-  TempData data;
+  skewers::bench::BenchDataDir data{"headless"};
   Debug::SetTerminalLevel(LogLevel::None);  // start-up's trace lines would drown the table
   {
     EngineSettings settings;

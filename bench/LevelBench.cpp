@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchDataDir.h"
 #include "BenchRatio.h"
 #include "core/AllEvent.h"
 #include "core/DelegateMgr.h"
@@ -54,26 +55,9 @@ constexpr float kSkewerY = -2.0f;
 b2Vec2 FreeStart(int i) { return {5.0f + 0.5f * static_cast<float>(i % 5), 0.5f + 0.5f * static_cast<float>(i / 5)}; }
 const b2Vec2 kFloor{6, -4}, kFloorSize{4, 0.4f};
 
-/// The data directory of the run, removed at the end.
-struct TempData {
-  TempData() {
-    std::random_device rd;
-    path = std::filesystem::temp_directory_path() / ("skewers-bench-level-" + std::to_string(rd()));
-    std::filesystem::create_directories(path);
-    DataDirectory::Set(path);
-    KeyValueStore::ResetDefault();
-  }
-  ~TempData() {
-    KeyValueStore::ResetDefault();
-    DataDirectory::Set({});
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::filesystem::path path;
-};
 
 void BM_LevelFrame(benchmark::State& state) {
-  TempData data;
+  skewers::bench::BenchDataDir data{"level"};
   Engine engine;
   Log::useLog = false;
   DelegateMgr* bus = Game::AddMgr<DelegateMgr>(false);

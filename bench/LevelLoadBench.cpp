@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchDataDir.h"
 #include "BenchRatio.h"
 #include "core/AllEvent.h"
 #include "core/DelegateMgr.h"
@@ -55,22 +56,6 @@ using namespace skewers;
 /// The game's levels by index of this benchmark's argument; Level3 is the largest.
 const char* const kLevels[] = {"levels/Level1", "levels/Level2", "levels/Level3"};
 
-struct TempData {
-  TempData() {
-    std::random_device rd;
-    path = std::filesystem::temp_directory_path() / ("skewers-bench-levelload-" + std::to_string(rd()));
-    std::filesystem::create_directories(path);
-    DataDirectory::Set(path);
-    KeyValueStore::ResetDefault();
-  }
-  ~TempData() {
-    KeyValueStore::ResetDefault();
-    DataDirectory::Set({});
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::filesystem::path path;
-};
 
 constexpr int kDesignedLevels = 30;
 
@@ -106,7 +91,7 @@ struct StartScene {
     return settings;
   }
 
-  TempData data;
+  skewers::bench::BenchDataDir data{"levelload"};
   Engine engine;
   std::unique_ptr<Window> window;
   LevelMgr* loader = nullptr;
@@ -161,7 +146,7 @@ void BM_MenuFrame(benchmark::State& state) {
 BENCHMARK(BM_MenuFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_LoadAndBuildLevel(benchmark::State& state) {
-  TempData data;
+  skewers::bench::BenchDataDir data{"levelload"};
   Engine engine;
   Log::useLog = false;
   Game::AddMgr<DelegateMgr>(false);
