@@ -45,8 +45,6 @@ constexpr const char* kFirstRow = "Row 1";
 
 /// A full lock of a skewer (showing a completed order, or clearing a full one), seconds.
 constexpr float kLockSeconds = static_cast<float>(Spike::kCompleteMs) / 1000.0f;
-/// A food further than this from where its plan put it has strayed: plan it again (units).
-constexpr float kStray = 0.06f;
 /// Frames a tapped food is given to leave its rope before the tap counts as not taken.
 constexpr int kReleaseFrames = 4;
 /// A thrown food is followed at most this long (s) ...
@@ -138,9 +136,12 @@ void AutoPlayer::FinishPlay(bool won) {
 }
 
 void AutoPlayer::Settle(const std::string& window, std::string_view button) {
+  const std::int64_t now = Time::timeNs();
+  // While the screen is being looked at, nothing is tapped whatever the button does: it is not
+  // looked for again until the look is over (a walk of the window's canvases each frame).
+  if (resultSeenNs_ >= 0 && now - resultSeenNs_ < kResultLookMs * 1'000'000) return;
   Vector2 at;
   if (!Pointer::ButtonToTap(window, button, at)) return;
-  const std::int64_t now = Time::timeNs();
   if (resultSeenNs_ < 0) resultSeenNs_ = now;
   // The result screen is looked at a while before its button is tapped: its panel has popped in
   // and its stars have shown (and so has the end's screenshot).
@@ -341,27 +342,17 @@ void AutoPlayer::PlayLevel(Level& level) {
     const FoodJoint* rope = level.foodJointList[static_cast<std::size_t>(h.rope)].Get();
     if (!food || !rope) continue;
     auto it = plans_.find(food);
-    bool fresh = it != plans_.end() && it->second.rope == h.rope && it->second.emptyRopes == board.emptyRopes;
-    if (fresh) {
-      const ReleasePlanner::Plan& p = it->second;
-      const std::uint64_t k = nowStep - p.baseStep;
-      if (k > 0 && k <= p.swing.size()) {
-        const Vector2 predicted = p.swing[static_cast<std::size_t>(k - 1)].position;
-        fresh = Vector2::Distance(predicted, FoodMotion::Of(*food).position) < kStray;
-      }
-      // Keep a plan only while it still looks ahead by a few moments.
-      fresh = fresh && k + 4 * ReleasePlanner::kCandidateEvery < p.swing.size();
-    }
+    const bool fresh = it != plans_.end() &&
+                       ReleasePlanner::Holds(it->second, h.rope, board.emptyRopes, FoodMotion::Of(*food).position, nowStep);
     if (!fresh) {
-      std::vector<const Food*> others;
+      std::vector<ReleaseSim::Obstacle> others;
       for (const Board::Hanging& o : board.hanging)
-        if (o.food && o.food.Get() != food) others.push_back(o.food.Get());
-      sim_.SetObstacles(others);
-      plans_[food] = ReleasePlanner::MakePlan(sim_, *food, *rope, h.rope, board.emptyRopes, nowStep);
+        if (const Food* other = o.food.Get(); other && other != food) others.push_back(ReleaseSim::Obstacle::Of(*other));
+      plans_[food] = ReleasePlanner::MakePlan(sim_, *food, *rope, h.rope, board.emptyRopes, others, nowStep);
       it = plans_.find(food);
     }
-    const ReleasePlanner::Plan& plan = it->second;
-    const ReleasePlanner::Choice choice = ReleasePlanner::Choose(plan, board, pending_, nowStep);
+    ReleasePlanner::Plan& plan = it->second;
+    const ReleasePlanner::Choice choice = ReleasePlanner::Choose(plan, sim_, board, pending_, nowStep);
     if (choice.candidate < 0) continue;
     const std::uint64_t at = plan.baseStep + static_cast<std::uint64_t>(plan.steps[static_cast<std::size_t>(choice.candidate)]);
     // The tap is taken in the next frame, after that frame's step.

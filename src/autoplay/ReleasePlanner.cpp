@@ -30,6 +30,8 @@ constexpr double kLockSeconds = static_cast<double>(Spike::kCompleteMs) / 1000.0
 constexpr double kLockMargin = 0.15;
 /// Cost per second of waiting for a moment.
 constexpr float kPerSecond = 4;
+/// Score for a moment inside a run of five alike landings (the most neighbours can add).
+constexpr float kBestNeighbours = 4;
 
 int Count(const Types& t, std::int32_t v) { return static_cast<int>(std::count(t.begin(), t.end(), v)); }
 
@@ -152,46 +154,156 @@ float ReleasePlanner::Value(std::int32_t type, const Landing& landing, float rel
 
 ReleasePlanner::Plan ReleasePlanner::MakePlan(ReleaseSim& sim, const Food& food, const FoodJoint& rope,
                                               int ropeIndex, const std::vector<bool>& emptyRopes,
-                                              std::uint64_t baseStep) {
+                                              const std::vector<ReleaseSim::Obstacle>& others, std::uint64_t baseStep) {
   Plan plan;
   plan.food = const_cast<Food&>(food);
   plan.rope = ropeIndex;
   plan.type = food.orderType;
   plan.baseStep = baseStep;
   plan.emptyRopes = emptyRopes;
-  plan.swing = sim.Swing(food, rope, FoodMotion::Of(food), kHorizonSteps);
+  plan.obstacles = others;
+  plan.stepSeconds = ReleaseSim::StepSeconds();
+  sim.SetObstacles(plan.obstacles);
+  plan.swing = sim.Swing(food, rope, FoodMotion::Of(food), kHorizonSteps, plan.stepSeconds);
   // Once let go, the rope it hung on is empty: a catch ring of that rope may take it back.
-  std::vector<bool> empty = emptyRopes;
-  if (ropeIndex >= 0 && static_cast<std::size_t>(ropeIndex) < empty.size()) empty[static_cast<std::size_t>(ropeIndex)] = true;
-  for (int k = kCandidateEvery; k <= static_cast<int>(plan.swing.size()); k += kCandidateEvery) {
-    plan.steps.push_back(k);
-    plan.landings.push_back(sim.Fly(food, plan.swing[static_cast<std::size_t>(k - 1)], empty));
-  }
+  plan.ropesAfter = emptyRopes;
+  if (ropeIndex >= 0 && static_cast<std::size_t>(ropeIndex) < plan.ropesAfter.size())
+    plan.ropesAfter[static_cast<std::size_t>(ropeIndex)] = true;
+  for (int k = kCandidateEvery; k <= static_cast<int>(plan.swing.size()); k += kCandidateEvery) plan.steps.push_back(k);
+  plan.landings.resize(plan.steps.size());
+  plan.flown.assign(plan.steps.size(), false);
   return plan;
 }
 
-ReleasePlanner::Choice ReleasePlanner::Choose(const Plan& plan, const Board& board, const std::vector<Pending>& pending,
-                                              std::uint64_t nowStep) {
-  Choice best;
+bool ReleasePlanner::Holds(const Plan& plan, int rope, const std::vector<bool>& emptyRopes, Vector2 position,
+                           std::uint64_t nowStep) {
+  if (plan.rope != rope || plan.emptyRopes != emptyRopes || plan.stepSeconds != ReleaseSim::StepSeconds()) return false;
+  if (nowStep < plan.baseStep) return false;
+  const std::uint64_t k = nowStep - plan.baseStep;
+  if (k > 0 && k <= plan.swing.size() &&
+      !(Vector2::Distance(plan.swing[static_cast<std::size_t>(k - 1)].position, position) < kStray))
+    return false;
+  // Kept only while it still looks ahead by a few moments.
+  return k + 4 * kCandidateEvery < plan.swing.size();
+}
+
+Landing ReleasePlanner::Fly(ReleaseSim& sim, const Plan& plan, int i) {
+  const Food* food = plan.food.Get();
+  const auto k = static_cast<std::size_t>(plan.steps[static_cast<std::size_t>(i)]);
+  if (!food || k < 1 || k > plan.swing.size()) return {};
+  sim.SetObstacles(plan.obstacles);
+  return sim.Fly(*food, plan.swing[k - 1], plan.ropesAfter, plan.stepSeconds);
+}
+
+const Landing& ReleasePlanner::Land(Plan& plan, int i, const Flight& fly) {
+  const auto at = static_cast<std::size_t>(i);
+  if (at < plan.flown.size() && !plan.flown[at]) {
+    plan.landings[at] = fly(plan, i);
+    plan.flown[at] = true;
+    ++plan.flights;
+  }
+  return plan.landings[at];
+}
+
+float ReleasePlanner::Score(const Plan& plan, int i, const std::function<Landing(int)>& landing, const Board& board,
+                            const std::vector<Pending>& pending, std::uint64_t nowStep) {
+  const auto n = static_cast<int>(plan.steps.size());
+  const std::uint64_t at = plan.baseStep + static_cast<std::uint64_t>(plan.steps[static_cast<std::size_t>(i)]);
+  const float releaseIn = static_cast<float>(at > nowStep ? at - nowStep : 0) * ReleaseSim::StepSeconds();
+  const Landing l = landing(i);
+  float score = Value(plan.type, l, releaseIn, board, pending) - kPerSecond * releaseIn;
+  const bool before = i > 0 && landing(i - 1).SamePlace(l);
+  const bool after = i + 1 < n && landing(i + 1).SamePlace(l);
+  const bool before2 = before && i > 1 && landing(i - 2).SamePlace(l);
+  const bool after2 = after && i + 2 < n && landing(i + 2).SamePlace(l);
+  if (!before && !after) score += kKnifeEdge;
+  else if (before && after) score += (before2 && after2) ? kBestNeighbours : 2;
+  return score;
+}
+
+namespace {
+
+/// The moments of `plan` still ahead, scored soonest first; `landing(i)` gives where moment i
+/// lands. Once the best found beats what a later moment could score at most (`ceiling`, the
+/// best landing there is, less its wait, with the best neighbours' bonus), no later moment can
+/// win and none is looked at.
+ReleasePlanner::Choice ChooseBy(const ReleasePlanner::Plan& plan, const Board& board,
+                                const std::vector<ReleasePlanner::Pending>& pending, std::uint64_t nowStep,
+                                float ceiling, const std::function<Landing(int)>& landing) {
+  ReleasePlanner::Choice best;
   const float step = ReleaseSim::StepSeconds();
   const auto n = static_cast<int>(plan.steps.size());
   for (int i = 0; i < n; ++i) {
     const std::uint64_t at = plan.baseStep + static_cast<std::uint64_t>(plan.steps[static_cast<std::size_t>(i)]);
     // The tap is taken in the next frame, after that frame's step: a moment must be a step ahead.
     if (at <= nowStep) continue;
-    const Landing& l = plan.landings[static_cast<std::size_t>(i)];
     const float releaseIn = static_cast<float>(at - nowStep) * step;
-    float score = Value(plan.type, l, releaseIn, board, pending) - kPerSecond * releaseIn;
-    const bool before = i > 0 && plan.landings[static_cast<std::size_t>(i - 1)].SamePlace(l);
-    const bool after = i + 1 < n && plan.landings[static_cast<std::size_t>(i + 1)].SamePlace(l);
-    const bool before2 = before && i > 1 && plan.landings[static_cast<std::size_t>(i - 2)].SamePlace(l);
-    const bool after2 = after && i + 2 < n && plan.landings[static_cast<std::size_t>(i + 2)].SamePlace(l);
-    if (!before && !after) score += kKnifeEdge;
-    else if (before && after) score += (before2 && after2) ? 4 : 2;
+    if (best.candidate >= 0 && ceiling - kPerSecond * releaseIn + kBestNeighbours <= best.score) break;
+    const float score = ReleasePlanner::Score(plan, i, landing, board, pending, nowStep);
     if (best.candidate < 0 || score > best.score) {
       best.candidate = i;
-      best.landing = l;
+      best.landing = landing(i);
       best.score = score;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+ReleasePlanner::Choice ReleasePlanner::Choose(Plan& plan, const Flight& fly, bool caught, const Board& board,
+                                              const std::vector<Pending>& pending, std::uint64_t nowStep) {
+  return ChooseBy(plan, board, pending, nowStep, BestValue(plan.type, board, pending, caught),
+                  [&](int i) { return Land(plan, i, fly); });
+}
+
+ReleasePlanner::Choice ReleasePlanner::Choose(Plan& plan, ReleaseSim& sim, const Board& board,
+                                              const std::vector<Pending>& pending, std::uint64_t nowStep) {
+  return Choose(plan, [&sim](const Plan& p, int i) { return Fly(sim, p, i); }, sim.CanCatch(plan.ropesAfter), board,
+                pending, nowStep);
+}
+
+ReleasePlanner::Choice ReleasePlanner::Choose(const Plan& plan, const Board& board, const std::vector<Pending>& pending,
+                                              std::uint64_t nowStep) {
+  const bool caught = std::any_of(plan.landings.begin(), plan.landings.end(),
+                                  [](const Landing& l) { return l.kind == Landing::Kind::Caught; });
+  return ChooseBy(plan, board, pending, nowStep, BestValue(plan.type, board, pending, caught),
+                  [&](int i) { return plan.landings[static_cast<std::size_t>(i)]; });
+}
+
+float ReleasePlanner::BestValue(std::int32_t type, const Board& board, const std::vector<Pending>& pending,
+                                bool caught) {
+  float best = caught ? std::max(kLost, kCaught) : kLost;
+  // What a landing on a skewer is worth changes only with its arrival against a few moments:
+  // the skewer's unlock, and each food in the air to it landing and the lock that may follow.
+  // Trying each of those moments and one between each two (and one before and after all)
+  // tries every worth it can have.
+  std::vector<double> moments;
+  for (std::size_t s = 0; s < board.skewers.size(); ++s) {
+    moments.clear();
+    const Board::Skewer& k = board.skewers[s];
+    if (k.locked) moments.push_back(static_cast<double>(k.unlockIn) + kLockMargin);
+    for (const Pending& p : pending) {
+      if (p.landing.kind != Landing::Kind::Skewer || p.landing.index != static_cast<int>(s)) continue;
+      const double landsIn = p.thrownAt + p.landing.seconds - board.now;
+      moments.push_back(landsIn);
+      moments.push_back(landsIn + kLockSeconds + kLockMargin);
+    }
+    std::sort(moments.begin(), moments.end());
+    moments.erase(std::unique(moments.begin(), moments.end()), moments.end());
+    std::vector<double> tries;
+    if (moments.empty()) tries.push_back(1);
+    else {
+      tries.push_back(moments.front() - 1);
+      tries.push_back(moments.back() + 1);
+    }
+    for (std::size_t i = 0; i < moments.size(); ++i) {
+      tries.push_back(moments[i]);
+      if (i + 1 < moments.size()) tries.push_back((moments[i] + moments[i + 1]) / 2);
+    }
+    for (double t : tries) {
+      const Landing on{Landing::Kind::Skewer, static_cast<int>(s), static_cast<float>(t)};
+      best = std::max(best, Value(type, on, 0, board, pending));
     }
   }
   return best;

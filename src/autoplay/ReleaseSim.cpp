@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "core/flow/CommonMgr.h"
@@ -83,6 +84,33 @@ bool Near(Vector3 a, Vector3 b) { return (a - b).Length() < 1e-4f; }
 
 float Degrees(Vector2 d) { return std::atan2(d.y, d.x) * 180.0f / std::numbers::pi_v<float>; }
 
+/// The lowest point of a collider of the release world, or a little below it (units): every
+/// shape is taken at its object's placement (the copies have no parent).
+float LowestPoint(const Collider2D& c) {
+  const Transform& t = c.transform();
+  const Vector3 scale = t.localScale();
+  const float most = std::max(std::fabs(scale.x), std::fabs(scale.y));
+  const Vector2 o = c.offset();
+  auto low = [&](Vector2 local) { return t.TransformPoint({local.x, local.y, 0}).y; };
+  if (const auto* polygon = dynamic_cast<const PolygonCollider2D*>(&c)) {
+    float lowest = std::numeric_limits<float>::infinity();
+    for (const std::vector<Vector2>& path : polygon->paths())
+      for (Vector2 p : path) lowest = std::min(lowest, low(p + o));
+    return lowest;
+  }
+  if (const auto* box = dynamic_cast<const BoxCollider2D*>(&c)) {
+    const Vector2 h = box->size() * 0.5f;
+    return std::min({low(o + Vector2{-h.x, -h.y}), low(o + Vector2{h.x, -h.y}), low(o + Vector2{-h.x, h.y}),
+                     low(o + Vector2{h.x, h.y})});
+  }
+  // A circle, or a capsule: within the circle round its centre through its farthest end.
+  float radius = 0;
+  if (const auto* circle = dynamic_cast<const CircleCollider2D*>(&c)) radius = circle->radius();
+  else if (const auto* capsule = dynamic_cast<const CapsuleCollider2D*>(&c))
+    radius = std::max(capsule->size().x, capsule->size().y) * 0.5f;
+  return low(o) - radius * most;
+}
+
 }  // namespace
 
 FoodMotion FoodMotion::Of(const Food& food) {
@@ -139,7 +167,11 @@ void ReleaseSim::Clear() {
   copies_.clear();
   roles_.clear();
   doublePortals_.clear();
+  catchRopes_.clear();
   level_.Reset();
+  catchFloor_ = 0;
+  hasCatch_ = false;
+  levelKeepsEnergy_ = true;
 }
 
 bool ReleaseSim::IsCopyOf(const Level& level) const {
@@ -269,32 +301,52 @@ void ReleaseSim::CopyCollider(Level& level, Collider2D& original) {
   }
   // Only triggers act by their role; a solid element (a bumper) just bounces.
   if (!original.isTrigger()) role.kind = Role::Kind::Solid;
+  if (role.kind == Role::Kind::Catch) catchRopes_.push_back(role.index);
   roles_[&go] = role;
   go.SetActive(true);
+  Reach(*copy, role);
   objects_.emplace_back(go);
   copies_.push_back({Ref<Collider2D>(original), from.position(), from.rotation(), from.lossyScale()});
 }
 
-void ReleaseSim::SetObstacles(const std::vector<const Food*>& foods) {
+ReleaseSim::Obstacle ReleaseSim::Obstacle::Of(const Food& food) {
+  const Transform& t = food.transform();
+  return {Ref<Food>(const_cast<Food&>(food)), t.position(), t.rotation(), t.lossyScale()};
+}
+
+bool ReleaseSim::Obstacle::operator==(const Obstacle& o) const {
+  return food.Get() == o.food.Get() && position == o.position && rotation == o.rotation && scale == o.scale;
+}
+
+void ReleaseSim::SetObstacles(const std::vector<Obstacle>& foods) {
+  // The same foods where they were: the copies in the world are still theirs.
+  const bool standing =
+      std::all_of(obstacles_.begin(), obstacles_.end(), [](const Ref<GameObject>& go) { return go.Get() != nullptr; });
+  if (standing && foods == obstacleFoods_) return;
   for (Ref<GameObject>& go : obstacles_)
     if (GameObject* g = go.Get()) Object::DestroyImmediate(g);
   obstacles_.clear();
+  obstacleFoods_ = foods;
+  obstaclesKeepEnergy_ = true;
   if (foods.empty()) return;
   EnsureWorld();
-  for (const Food* food : foods) {
+  for (const Obstacle& o : foods) {
+    const Food* food = o.food.Get();
+    if (!food) continue;
     const PolygonCollider2D* shape = food->col.Get() ? food->col.Get() : food->gameObject().GetComponent<PolygonCollider2D>();
     if (!shape) continue;
     GameObject& go = GameObject::Create("hanging food", scene_);
     go.SetActive(false);
-    go.transform().SetPosition(food->transform().position());
-    go.transform().SetRotation(food->transform().rotation());
-    go.transform().SetLocalScale(food->transform().lossyScale());
+    go.transform().SetPosition(o.position);
+    go.transform().SetRotation(o.rotation);
+    go.transform().SetLocalScale(o.scale);
     go.SetLayer(food->gameObject().layer());
     auto& c = go.AddComponent<PolygonCollider2D>();
     c.SetPaths(shape->paths());
     c.SetOffset(shape->offset());
     c.SetFriction(shape->friction());
     c.SetBounciness(shape->bounciness());
+    obstaclesKeepEnergy_ = obstaclesKeepEnergy_ && shape->bounciness() <= 1;
     roles_[&go] = Role{};
     go.SetActive(true);
     obstacles_.emplace_back(go);
@@ -335,12 +387,16 @@ void ReleaseSim::Place(const Food& food, const FoodMotion& from, const FoodJoint
     shape.SetPaths(realShape->paths());
     shape.SetOffset(realShape->offset());
     shapeType_ = food.orderType;
+    foodRadius_ = 0;
+    for (const std::vector<Vector2>& path : realShape->paths())
+      for (Vector2 p : path) foodRadius_ = std::max(foodRadius_, (p + realShape->offset()).Length());
   }
   if (realShape) {
     shape.SetFriction(realShape->friction());
     shape.SetBounciness(realShape->bounciness());
     shape.SetDensity(realShape->density());
   }
+  foodKeepsEnergy_ = !realShape || realShape->bounciness() <= 1;
   go.SetLayer(food.gameObject().layer());
   go.transform().SetPosition({from.position.x, from.position.y, 0});
   go.transform().SetRotation(from.rotation);
@@ -382,7 +438,7 @@ void ReleaseSim::Place(const Food& food, const FoodMotion& from, const FoodJoint
 bool ReleaseSim::Step() {
   GameObject* go = food_.Get();
   if (!go || !world_) return false;
-  const float dt = StepSeconds();
+  const float dt = step_;
   if (!(dt > 0)) return false;
   if (hiddenSteps_ > 0) {
     // Inside a paired portal: the food is away; it comes out when the wait is over.
@@ -398,9 +454,11 @@ bool ReleaseSim::Step() {
   return true;
 }
 
-std::vector<FoodMotion> ReleaseSim::Swing(const Food& food, const FoodJoint& rope, const FoodMotion& from, int steps) {
+std::vector<FoodMotion> ReleaseSim::Swing(const Food& food, const FoodJoint& rope, const FoodMotion& from, int steps,
+                                          float stepSeconds) {
   std::vector<FoodMotion> out;
   out.reserve(static_cast<std::size_t>(std::max(steps, 0)));
+  step_ = stepSeconds;
   Place(food, from, &rope);
   emptyRopes_ = nullptr;
   for (int k = 0; k < steps; ++k) {
@@ -422,7 +480,9 @@ std::vector<FoodMotion> ReleaseSim::Swing(const Food& food, const FoodJoint& rop
   return out;
 }
 
-Landing ReleaseSim::Fly(const Food& food, const FoodMotion& from, const std::vector<bool>& emptyRopes) {
+Landing ReleaseSim::Fly(const Food& food, const FoodMotion& from, const std::vector<bool>& emptyRopes,
+                        float stepSeconds) {
+  step_ = stepSeconds;
   Place(food, from, nullptr);
   if (from.gone) return {};
   emptyRopes_ = &emptyRopes;
@@ -434,13 +494,54 @@ Landing ReleaseSim::Fly(const Food& food, const FoodMotion& from, const std::vec
     if (!body) break;
     const Vector2 p = body->position();
     if (std::fabs(p.x) > kOutOfPlay || std::fabs(p.y) > kOutOfPlay) break;
-    slowFor = body->velocity().Length() < kRestSpeed ? slowFor + StepSeconds() : 0;
-    if (slowFor >= kRestSeconds) break;
+    slowFor = body->velocity().Length() < kRestSpeed ? slowFor + step_ : 0;
+    if (slowFor >= kRestSeconds || OutOfReach(*body)) break;
   }
   emptyRopes_ = nullptr;
   Landing out = landed_ ? landing_ : Landing{};
   out.seconds = time_;
   return out;
+}
+
+bool ReleaseSim::CanCatch(const std::vector<bool>& emptyRopes) const {
+  return std::any_of(catchRopes_.begin(), catchRopes_.end(), [&](int rope) {
+    return rope >= 0 && static_cast<std::size_t>(rope) < emptyRopes.size() && emptyRopes[static_cast<std::size_t>(rope)];
+  });
+}
+
+void ReleaseSim::Reach(const Collider2D& copy, const Role& role) {
+  if (!copy.isTrigger()) {
+    levelKeepsEnergy_ = levelKeepsEnergy_ && copy.bounciness() <= 1;
+    return;
+  }
+  // A removal area only ends a flight as lost, which is what the reach test tells.
+  if (role.kind == Role::Kind::Removal || role.kind == Role::Kind::Trash) return;
+  const float low = LowestPoint(copy);
+  catchFloor_ = hasCatch_ ? std::min(catchFloor_, low) : low;
+  hasCatch_ = true;
+}
+
+bool ReleaseSim::OutOfReach(const Rigidbody2D& body) const {
+  // A food that can gain energy (a bounce above 1, a negative drag), or whose fall is not
+  // straight down, is followed to the end.
+  if (followWholeFlights || !levelKeepsEnergy_ || !obstaclesKeepEnergy_ || !foodKeepsEnergy_ || hiddenSteps_ > 0)
+    return false;
+  if (body.drag() < 0 || body.angularDrag() < 0) return false;
+  const Vector2 g = Physics2D::gravity() * body.gravityScale();
+  if (g.x != 0 || !(g.y < 0)) return false;
+  if (!hasCatch_) return true;
+  const GameObject* go = food_.Get();
+  if (!go) return false;
+  // The centre of mass lies within r of the origin, every point of the food within 2r of it,
+  // and the food's turning holds at most m(2r)²ω²/2 of energy. All of it spent on rising,
+  // the centre rises (v² + (2rω)²) / 2g at most.
+  const Vector3 s = go->transform().localScale();
+  const float r = foodRadius_ * std::max(std::fabs(s.x), std::fabs(s.y));
+  const Vector2 v = body.velocity();
+  const float spin = 2 * r * body.angularVelocity() * std::numbers::pi_v<float> / 180.0f;
+  const float rise = (v.x * v.x + v.y * v.y + spin * spin) / (2 * -g.y);
+  const float top = body.position().y + 3 * r + rise;
+  return std::isfinite(top) && top + kReachMargin < catchFloor_;
 }
 
 void ReleaseSim::OnEnter(const GameObject& other) {
@@ -451,7 +552,7 @@ void ReleaseSim::OnEnter(const GameObject& other) {
     // The copy is placed afresh at the release, so the triggers the food hung in report an enter
     // in the first step; the food in the game entered them long before, while it hung.
     startsInside_.erase(was);
-    if (time_ <= StepSeconds() * 1.5f) return;
+    if (time_ <= step_ * 1.5f) return;
   }
   const auto it = roles_.find(&other);
   if (it == roles_.end()) return;
@@ -502,7 +603,7 @@ void ReleaseSim::OnEnter(const GameObject& other) {
       markedPair_ = self;
       go->SetActive(false);
       go->transform().SetPosition({out.position.x, out.position.y, 0});
-      hiddenSteps_ = std::max(1, static_cast<int>(std::lround(kPortalHideSeconds / StepSeconds())));
+      hiddenSteps_ = std::max(1, static_cast<int>(std::lround(kPortalHideSeconds / step_)));
       markedUntil_ = time_ + kPortalHideSeconds + kPortalMarkSeconds;
       return;
     }

@@ -86,12 +86,19 @@ class ReleaseSim {
   /// A free food slower than this (units/s) for kRestSeconds has come to rest.
   static constexpr float kRestSpeed = 0.25f;
   static constexpr float kRestSeconds = 0.5f;
+  /// Room kept above the highest point a free food can still reach before a flight counts as
+  /// lost for want of anything to catch it (units).
+  static constexpr float kReachMargin = 0.25f;
 
   ReleaseSim() = default;
   /// Unloads the copy's scene while its engine runs.
   ~ReleaseSim();
   ReleaseSim(const ReleaseSim&) = delete;
   ReleaseSim& operator=(const ReleaseSim&) = delete;
+
+  /// Follows every flight to its end, without ending it early once the food is out of reach of
+  /// everything that could catch it (for tests that compare the two).
+  bool followWholeFlights = false;
 
   /// Copies the level's colliders and elements into the world, replacing any earlier copy.
   void Build(Level& level);
@@ -101,20 +108,39 @@ class ReleaseSim {
   /// Number of colliders copied (for tests and the log).
   std::size_t colliderCount() const { return copies_.size(); }
 
-  /// Puts copies of `foods` (other foods hanging now) into the world where they are, as fixed
-  /// obstacles, replacing those of the last call.
-  void SetObstacles(const std::vector<const Food*>& foods);
+  /// Another food hanging, where it hung at one instant: a fixed obstacle in the world.
+  struct Obstacle {
+    Ref<Food> food;
+    Vector3 position;
+    float rotation = 0;
+    Vector3 scale{1, 1, 1};
+
+    /// `food` where it is now.
+    static Obstacle Of(const Food& food);
+    bool operator==(const Obstacle& o) const;
+  };
+
+  /// Puts copies of `foods` into the world where the list says, as fixed obstacles, replacing
+  /// those of the last call; the same list again keeps the copies there (foods gone since are
+  /// left out).
+  void SetObstacles(const std::vector<Obstacle>& foods);
 
   /// The length of one step (seconds): the fixed step times the game's physics factor when the
   /// game steps the world itself.
   static float StepSeconds();
 
   /// Hangs the copy of `food` on the copy of `rope` at `from` and records its motion after each
-  /// of `steps` steps (entry k: after k + 1 steps).
-  std::vector<FoodMotion> Swing(const Food& food, const FoodJoint& rope, const FoodMotion& from, int steps);
-  /// Lets the copy of `food` go at `from` and follows it until it lands. `emptyRopes` flags, per
-  /// rope of Level::foodJointList, the ropes a catch ring may hang it on.
-  Landing Fly(const Food& food, const FoodMotion& from, const std::vector<bool>& emptyRopes);
+  /// of `steps` steps of `stepSeconds` (entry k: after k + 1 steps).
+  std::vector<FoodMotion> Swing(const Food& food, const FoodJoint& rope, const FoodMotion& from, int steps,
+                                float stepSeconds);
+  /// Lets the copy of `food` go at `from` and follows it, in steps of `stepSeconds`, until it
+  /// lands. `emptyRopes` flags, per rope of Level::foodJointList, the ropes a catch ring may hang
+  /// it on.
+  Landing Fly(const Food& food, const FoodMotion& from, const std::vector<bool>& emptyRopes, float stepSeconds);
+
+  /// Whether a catch ring of the copy may hang a food let go on one of the ropes `emptyRopes`
+  /// flags (per rope of Level::foodJointList).
+  bool CanCatch(const std::vector<bool>& emptyRopes) const;
 
   /// Number of steps simulated so far (for the benchmarks).
   std::uint64_t stepsRun() const { return stepsRun_; }
@@ -145,6 +171,13 @@ class ReleaseSim {
   /// Puts the food copy at `from`, shaped like `food`, hanging on `rope` or free.
   void Place(const Food& food, const FoodMotion& from, const FoodJoint* rope);
   bool Step();
+  /// True when the free food copy can no longer reach anything that could catch it, move it or
+  /// push it: its energy cannot lift it to the lowest such collider (a skewer's tip, a catch
+  /// ring, a portal, a booster, a force area, any trigger but a removal area). Such a flight
+  /// ends lost whatever it meets on its way down.
+  bool OutOfReach(const Rigidbody2D& body) const;
+  /// Takes a copied or obstacle collider into the reach test (see OutOfReach).
+  void Reach(const Collider2D& copy, const Role& role);
   void OnEnter(const GameObject& other);
   void OnExit(const GameObject& other);
 
@@ -155,8 +188,11 @@ class ReleaseSim {
   std::vector<Copy> copies_;
   std::vector<Ref<GameObject>> objects_;
   std::vector<Ref<GameObject>> obstacles_;
+  std::vector<Obstacle> obstacleFoods_;
   std::unordered_map<const GameObject*, Role> roles_;
   std::vector<Role> doublePortals_;
+  /// The ropes (places in Level::foodJointList) that a catch ring of the copy hangs foods on.
+  std::vector<int> catchRopes_;
   /// The level's paired portal ends while the copy is built, in doublePortals_ order.
   std::vector<const LevelEle_DoublePortal*> doubleEnds_;
 
@@ -165,6 +201,14 @@ class ReleaseSim {
   Ref<PolygonCollider2D> shape_;
   Ref<DistanceJoint2D> rope_;
   std::int32_t shapeType_ = -1;
+  /// The food copy's farthest point from its origin, unscaled (units).
+  float foodRadius_ = 0;
+
+  /// The lowest point of anything that could catch, move or push a free food (units), and
+  /// whether nothing in the world can add energy to a food (no bounciness above 1).
+  float catchFloor_ = 0;
+  bool hasCatch_ = false;
+  bool levelKeepsEnergy_ = true, obstaclesKeepEnergy_ = true, foodKeepsEnergy_ = true;
 
   // The flight being followed.
   bool hanging_ = false;
@@ -173,6 +217,8 @@ class ReleaseSim {
   bool landed_ = false;
   Landing landing_;
   float time_ = 0;
+  /// The length of a step of the swing or flight being followed (seconds).
+  float step_ = 0;
   float markedUntil_ = -1;     ///< a portal's mark: no one-way portal takes the food until then
   int markedPair_ = -1;        ///< the paired portal (either end) the mark is for, or -1
   int hiddenSteps_ = 0;        ///< steps left inside a paired portal

@@ -1,14 +1,20 @@
 // What the autoplay player makes of a landing: the order of worth between completing an order,
 // bringing a skewer closer to one, losing the food, spoiling a skewer and filling one up; locks
 // of skewers, now and to come from foods still in the air; and the choice of a moment, which
-// prefers one whose neighbours land alike and the sooner of two equal ones.
+// prefers one whose neighbours land alike and the sooner of two equal ones. A choice flies only
+// the moments it needs, never one twice, and chooses as if it had flown them all; a plan is
+// dropped as soon as what its flights depend on changes.
 #include "autoplay/ReleasePlanner.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "core/flow/CommonMgr.h"
+#include "platform/physics/Physics2D.h"
 #include "support/Harness.h"
 
 namespace skewers {
@@ -113,6 +119,198 @@ TEST(ReleasePlannerTest, TheChosenMomentHasNeighboursLandingAlikeAndComesSoonest
   ASSERT_GE(late.candidate, 0);
   EXPECT_GE(plan.steps[static_cast<std::size_t>(late.candidate)], 32);
   EXPECT_LT(ReleasePlanner::Choose(plan, board, {}, 100 + 40).candidate, 0) << "nothing left";
+}
+
+
+/// Boards that give the worth of a landing many shapes: free and locked skewers, foods in the air
+/// that lock a skewer or only add to it, timed and untimed orders, skewers near full.
+std::vector<std::pair<const char*, Board>> ManyBoards() {
+  std::vector<std::pair<const char*, Board>> boards;
+  boards.emplace_back("empty skewers, one order", BoardWith({{}, {}}, {Untimed({1, 2})}));
+  boards.emplace_back("no orders shown", BoardWith({{}, {1}}, {}));
+  Board locked = BoardWith({{1}, {}}, {Untimed({1, 2}), Timed({3, 4}, 6, 30)});
+  locked.skewers[0].locked = true;
+  locked.skewers[0].unlockIn = 0.4f;
+  boards.emplace_back("a locked skewer", locked);
+  boards.emplace_back("near full skewers", BoardWith({{1, 3, 3}, {2, 2, 4}, {}}, {Untimed({1, 2, 3}), Untimed({4, 4})}));
+  boards.emplace_back("urgent orders", BoardWith({{3}, {1}}, {Timed({1, 2}, 2, 40), Timed({3, 4}, 35, 40)}));
+  for (auto& [what, b] : boards) b.now = 10;
+  return boards;
+}
+
+/// Foods in the air for the boards above: one completing {1, 2} on skewer 0 soon (it locks the
+/// skewer), one adding to skewer 1 later.
+std::vector<ReleasePlanner::Pending> InTheAir() {
+  return {{Ref<Food>(), 2, On(0, 0.8f), 9.6}, {Ref<Food>(), 3, On(1, 1.0f), 10.1}};
+}
+
+TEST(ReleasePlannerTest, TheBestValueIsTheMostAnyLandingIsWorthAtAnyTime) {
+  for (const auto& [what, board] : ManyBoards()) {
+    for (const std::vector<ReleasePlanner::Pending>& pending : {std::vector<ReleasePlanner::Pending>{}, InTheAir()}) {
+      for (std::int32_t type = 1; type <= 4; ++type) {
+        const float bound = ReleasePlanner::BestValue(type, board, pending, false);
+        float most = ReleasePlanner::Value(type, Landing{}, 0, board, pending);
+        for (std::size_t s = 0; s < board.skewers.size(); ++s)
+          for (int ms = 0; ms <= 6000; ms += 5)
+            for (float releaseIn : {0.0f, 0.7f}) {
+              const float v = ReleasePlanner::Value(type, On(static_cast<int>(s), static_cast<float>(ms) / 1000), releaseIn,
+                                                    board, pending);
+              EXPECT_LE(v, bound) << what << ", type " << type << ", skewer " << s << ", arriving at " << ms << " ms";
+              most = std::max(most, v);
+            }
+        // Not just a bound: a bound above every landing would leave every moment to be flown.
+        EXPECT_FLOAT_EQ(bound, most) << what << ", type " << type << (pending.empty() ? "" : ", foods in the air");
+        EXPECT_GE(ReleasePlanner::BestValue(type, board, pending, true),
+                  ReleasePlanner::Value(type, {Landing::Kind::Caught, 0, 0}, 0, board, pending))
+            << what << ": a catch ring counts where one may take the food";
+      }
+    }
+  }
+}
+
+/// A plan of `n` moments whose landings come in runs, drawn by `random`, all flown.
+ReleasePlanner::Plan RandomPlan(std::mt19937& random, int n, std::int32_t type, int skewers) {
+  ReleasePlanner::Plan plan;
+  plan.type = type;
+  plan.baseStep = 1000;
+  std::uniform_int_distribution<int> place(-2, skewers - 1), run(1, 9);
+  Landing l;
+  int left = 0;
+  for (int i = 0; i < n; ++i) {
+    if (left-- <= 0) {
+      const int p = place(random);
+      l = p >= 0 ? On(p, 0.3f + 0.01f * static_cast<float>(i % 37)) : p == -1 ? Landing{} : Landing{Landing::Kind::Caught, 0, 0};
+      left = run(random);
+    }
+    plan.steps.push_back(ReleasePlanner::kCandidateEvery * (i + 1));
+    plan.landings.push_back(l);
+  }
+  return plan;
+}
+
+TEST(ReleasePlannerTest, AChoiceFromTheMomentsItFliesIsTheBestOfThemAll) {
+  std::mt19937 random(7);
+  int compared = 0;
+  for (const auto& [what, board] : ManyBoards()) {
+    for (int round = 0; round < 40; ++round) {
+      const std::vector<ReleasePlanner::Pending> pending = round % 2 ? InTheAir() : std::vector<ReleasePlanner::Pending>{};
+      const auto type = static_cast<std::int32_t>(1 + round % 4);
+      ReleasePlanner::Plan full = RandomPlan(random, 75, type, static_cast<int>(board.skewers.size()));
+      const std::uint64_t now = full.baseStep + static_cast<std::uint64_t>(round % 7) * 3;
+      // Every moment scored: the first of the best.
+      auto known = [&](int i) { return full.landings[static_cast<std::size_t>(i)]; };
+      int best = -1;
+      float bestScore = 0;
+      for (int i = 0; i < static_cast<int>(full.steps.size()); ++i) {
+        if (full.baseStep + static_cast<std::uint64_t>(full.steps[static_cast<std::size_t>(i)]) <= now) continue;
+        const float score = ReleasePlanner::Score(full, i, known, board, pending, now);
+        if (best < 0 || score > bestScore) best = i, bestScore = score;
+      }
+      ReleasePlanner::Plan lazy = full;
+      lazy.flown.assign(lazy.steps.size(), false);
+      std::fill(lazy.landings.begin(), lazy.landings.end(), Landing{Landing::Kind::Skewer, 99, 0});
+      const bool caught = std::any_of(full.landings.begin(), full.landings.end(),
+                                      [](const Landing& l) { return l.kind == Landing::Kind::Caught; });
+      const ReleasePlanner::Choice chosen = ReleasePlanner::Choose(
+          lazy, [&](const ReleasePlanner::Plan&, int i) { return known(i); }, caught, board, pending, now);
+      ASSERT_EQ(chosen.candidate, best) << what << ", round " << round;
+      EXPECT_FLOAT_EQ(chosen.score, bestScore) << what << ", round " << round;
+      EXPECT_EQ(ReleasePlanner::Choose(full, board, pending, now).candidate, best) << what << ", round " << round;
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 200);
+}
+
+TEST(ReleasePlannerTest, AChoiceFliesOnlyTheMomentsItNeedsAndFliesMoreWhenTheBoardChanges) {
+  // Moments 4 … 12 complete {1, 2} on skewer 0; moments 60 … 70 land on skewer 1; the rest is lost.
+  ReleasePlanner::Plan plan;
+  plan.type = 2;
+  plan.baseStep = 500;
+  for (int i = 0; i < 75; ++i) {
+    plan.steps.push_back(ReleasePlanner::kCandidateEvery * (i + 1));
+    plan.landings.push_back(Landing{Landing::Kind::Skewer, 99, 0});
+  }
+  plan.flown.assign(plan.steps.size(), false);
+  std::vector<int> flown;
+  auto fly = [&](const ReleasePlanner::Plan&, int i) {
+    flown.push_back(i);
+    if (i >= 4 && i <= 12) return On(0);
+    if (i >= 60 && i <= 70) return On(1);
+    return Landing{};
+  };
+  Board board = BoardWith({{1}, {}}, {Untimed({1, 2})});
+  const ReleasePlanner::Choice first = ReleasePlanner::Choose(plan, fly, false, board, {}, plan.baseStep);
+  ASSERT_GE(first.candidate, 4);
+  EXPECT_LE(first.candidate, 12);
+  EXPECT_TRUE(first.landing.SamePlace(On(0)));
+  EXPECT_LT(flown.size(), 20u) << "the moments after a sure completion cannot win and are not flown";
+  std::vector<int> once = flown;
+  std::sort(once.begin(), once.end());
+  EXPECT_EQ(std::unique(once.begin(), once.end()), once.end()) << "no moment is flown twice";
+
+  const std::size_t before = flown.size();
+  EXPECT_EQ(ReleasePlanner::Choose(plan, fly, false, board, {}, plan.baseStep + 1).candidate, first.candidate);
+  EXPECT_EQ(flown.size(), before) << "the same board needs no new flight";
+
+  // Skewer 0 has completed the order and is locked for a while; a new order wants this food on
+  // an empty skewer: only the late moments onto skewer 1 serve it now, and they are flown.
+  board = BoardWith({{}, {}}, {Untimed({2, 5})});
+  board.skewers[0].locked = true;
+  board.skewers[0].unlockIn = 5;
+  const ReleasePlanner::Choice later = ReleasePlanner::Choose(plan, fly, false, board, {}, plan.baseStep + 2);
+  ASSERT_GE(later.candidate, 60);
+  EXPECT_LE(later.candidate, 70);
+  EXPECT_TRUE(later.landing.SamePlace(On(1)));
+  EXPECT_GT(flown.size(), before);
+  once = flown;
+  std::sort(once.begin(), once.end());
+  EXPECT_EQ(std::unique(once.begin(), once.end()), once.end()) << "no moment is flown twice";
+}
+
+class ReleasePlanHoldsTest : public skewers::testing::EngineTest {
+ protected:
+  ~ReleasePlanHoldsTest() override {
+    CommonMgr::physicalScale = 1;
+    Physics2D::SetAutoSimulation(true);
+  }
+};
+
+TEST_F(ReleasePlanHoldsTest, APlanIsDroppedWhenWhatItsFlightsDependOnChanges) {
+  // The game steps the world itself, as in play.
+  Physics2D::SetAutoSimulation(false);
+  ReleasePlanner::Plan plan;
+  plan.rope = 1;
+  plan.baseStep = 200;
+  plan.emptyRopes = {false, false, true};
+  plan.stepSeconds = ReleaseSim::StepSeconds();
+  for (int k = 1; k <= ReleasePlanner::kHorizonSteps; ++k) {
+    FoodMotion m;
+    m.position = {0.01f * static_cast<float>(k), -1};
+    plan.swing.push_back(m);
+  }
+  const Vector2 on = {0.10f, -1};  // where the swing has it after 10 steps
+  struct Case {
+    const char* what;
+    int rope;
+    std::vector<bool> empty;
+    Vector2 at;
+    std::uint64_t step;
+    bool holds;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", 1, {false, false, true}, on, 210, true},
+      {"a little off the swing", 1, {false, false, true}, on + Vector2{0, 0.03f}, 210, true},
+      {"strayed from the swing", 1, {false, false, true}, on + Vector2{0, 0.1f}, 210, false},
+      {"another food let go: its rope is empty", 1, {true, false, true}, on, 210, false},
+      {"a food caught on the empty rope", 1, {false, false, false}, on, 210, false},
+      {"hanging on another rope", 2, {false, false, true}, on, 210, false},
+      {"the swing looked ahead no further", 1, {false, false, true}, {1.45f, -1}, 345, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ReleasePlanner::Holds(plan, c.rope, c.empty, c.at, c.step), c.holds) << c.what;
+  CommonMgr::physicalScale = 0.5f;  // the game's physics slowed (a result screen)
+  EXPECT_FALSE(ReleasePlanner::Holds(plan, 1, {false, false, true}, on, 210)) << "the step is shorter now";
 }
 
 }  // namespace
