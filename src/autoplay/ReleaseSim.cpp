@@ -157,6 +157,7 @@ void ReleaseSim::EnsureWorld() {
   objects_.clear();
   roles_.clear();
   food_.Reset();
+  foodCopies_.clear();
 }
 
 void ReleaseSim::Clear() {
@@ -356,18 +357,25 @@ void ReleaseSim::SetObstacles(const std::vector<Obstacle>& foods) {
 void ReleaseSim::Place(const Food& food, const FoodMotion& from, const FoodJoint* rope) {
   EnsureWorld();
   placing_ = true;
-  if (!food_) {
+  // One copy per food type, so that the shape of a type is cut into convex pieces once, not at
+  // every change of the food flown; only one of them is ever on.
+  if (GameObject* last = food_.Get()) last->SetActive(false);  // ends every contact of the last flight unheard
+  FoodCopy& kind = foodCopies_[food.orderType];
+  if (!kind.go) {
     GameObject& go = GameObject::Create("food copy", scene_);
     go.SetActive(false);
-    body_ = go.AddComponent<Rigidbody2D>();
-    shape_ = go.AddComponent<PolygonCollider2D>();
-    rope_ = go.AddComponent<DistanceJoint2D>();
+    kind.body = go.AddComponent<Rigidbody2D>();
+    kind.shape = go.AddComponent<PolygonCollider2D>();
+    kind.rope = go.AddComponent<DistanceJoint2D>();
     go.AddComponent<SimFoodProbe>().sim = this;
-    food_ = go;
-    shapeType_ = -1;
+    kind.go = go;
+    kind.radius = -1;
   }
+  food_ = kind.go;
+  body_ = kind.body;
+  shape_ = kind.shape;
+  rope_ = kind.rope;
   GameObject& go = *food_.Get();
-  go.SetActive(false);  // ends every contact of the last flight; the probe hears none of it
 
   const Rigidbody2D* realBody = food.rb.Get() ? food.rb.Get() : food.gameObject().GetComponent<Rigidbody2D>();
   const PolygonCollider2D* realShape = food.col.Get() ? food.col.Get() : food.gameObject().GetComponent<PolygonCollider2D>();
@@ -383,14 +391,14 @@ void ReleaseSim::Place(const Food& food, const FoodMotion& from, const FoodJoint
     body.SetFreezeRotation(realBody->freezeRotation());
   }
   PolygonCollider2D& shape = *shape_.Get();
-  if (realShape && shapeType_ != food.orderType) {
+  if (realShape && kind.radius < 0) {
     shape.SetPaths(realShape->paths());
     shape.SetOffset(realShape->offset());
-    shapeType_ = food.orderType;
-    foodRadius_ = 0;
+    kind.radius = 0;
     for (const std::vector<Vector2>& path : realShape->paths())
-      for (Vector2 p : path) foodRadius_ = std::max(foodRadius_, (p + realShape->offset()).Length());
+      for (Vector2 p : path) kind.radius = std::max(kind.radius, (p + realShape->offset()).Length());
   }
+  foodRadius_ = std::max(kind.radius, 0.0f);
   if (realShape) {
     shape.SetFriction(realShape->friction());
     shape.SetBounciness(realShape->bounciness());

@@ -200,7 +200,16 @@ class ReleaseSim {
   Ref<Rigidbody2D> body_;
   Ref<PolygonCollider2D> shape_;
   Ref<DistanceJoint2D> rope_;
-  std::int32_t shapeType_ = -1;
+  /// The food copies, one per food type; food_ and its parts are the one flown last.
+  struct FoodCopy {
+    Ref<GameObject> go;
+    Ref<Rigidbody2D> body;
+    Ref<PolygonCollider2D> shape;
+    Ref<DistanceJoint2D> rope;
+    /// The shape's farthest point from its origin (units); negative before the shape is set.
+    float radius = -1;
+  };
+  std::unordered_map<std::int32_t, FoodCopy> foodCopies_;
   /// The food copy's farthest point from its origin, unscaled (units).
   float foodRadius_ = 0;
 
