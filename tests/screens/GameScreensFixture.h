@@ -34,6 +34,7 @@
 #include "platform/ui/RectTransform.h"
 #include "services/AudioMgr.h"
 #include "support/Harness.h"
+#include "support/HeadlessWindow.h"
 #include "support/TempDir.h"
 #include "support/ObjectPath.h"
 #include "support/Pointer.h"
@@ -54,11 +55,7 @@ class GameScreensTest : public EngineTest {
     Resources::SetAssetRoot(SKEWERS_ASSET_DIR);
     DataDirectory::Set(dataDir.path());
     KeyValueStore::ResetDefault();
-    WindowSettings settings;
-    settings.headless = true;
-    settings.width = kWidth;
-    settings.height = kHeight;
-    window = Window::Open(settings);
+    window = OpenHeadlessWindow(kWidth, kHeight);
     EXPECT_NE(SceneLoader::LoadScene("scenes/Start"), nullptr);
     RunFrames(3);
     ui = Game::GetMgr<UIMgr>();
