@@ -342,8 +342,17 @@ void AutoPlayer::PlayLevel(Level& level) {
     const FoodJoint* rope = level.foodJointList[static_cast<std::size_t>(h.rope)].Get();
     if (!food || !rope) continue;
     auto it = plans_.find(food);
-    const bool fresh = it != plans_.end() &&
-                       ReleasePlanner::Holds(it->second, h.rope, board.emptyRopes, FoodMotion::Of(*food).position, nowStep);
+    bool fresh = false;
+    if (it != plans_.end()) {
+      ReleasePlanner::Plan& p = it->second;
+      const Vector2 at = FoodMotion::Of(*food).position;
+      fresh = ReleasePlanner::Holds(p, h.rope, board.emptyRopes, at, nowStep);
+      // The swing is followed as far as the food has come before its place is compared.
+      if (fresh && nowStep - p.baseStep > p.swing.size()) {
+        ReleasePlanner::SwingTo(sim_, p, nowStep - p.baseStep);
+        fresh = ReleasePlanner::Holds(p, h.rope, board.emptyRopes, at, nowStep);
+      }
+    }
     if (!fresh) {
       std::vector<ReleaseSim::Obstacle> others;
       for (const Board::Hanging& o : board.hanging)

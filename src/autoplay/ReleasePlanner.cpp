@@ -164,12 +164,15 @@ ReleasePlanner::Plan ReleasePlanner::MakePlan(ReleaseSim& sim, const Food& food,
   plan.obstacles = others;
   plan.stepSeconds = ReleaseSim::StepSeconds();
   sim.SetObstacles(plan.obstacles);
-  plan.swing = sim.Swing(food, rope, FoodMotion::Of(food), kHorizonSteps, plan.stepSeconds);
+  plan.hangsOn = const_cast<FoodJoint&>(rope);
+  plan.horizon = kHorizonSteps;
+  plan.swing = sim.Swing(food, rope, FoodMotion::Of(food), std::min(kSwingSteps, kHorizonSteps), plan.stepSeconds);
   // Once let go, the rope it hung on is empty: a catch ring of that rope may take it back.
   plan.ropesAfter = emptyRopes;
   if (ropeIndex >= 0 && static_cast<std::size_t>(ropeIndex) < plan.ropesAfter.size())
     plan.ropesAfter[static_cast<std::size_t>(ropeIndex)] = true;
-  for (int k = kCandidateEvery; k <= static_cast<int>(plan.swing.size()); k += kCandidateEvery) plan.steps.push_back(k);
+  const int swung = plan.swing.size() < static_cast<std::size_t>(kSwingSteps) ? static_cast<int>(plan.swing.size()) : plan.horizon;
+  for (int k = kCandidateEvery; k <= swung; k += kCandidateEvery) plan.steps.push_back(k);
   plan.landings.resize(plan.steps.size());
   plan.flown.assign(plan.steps.size(), false);
   return plan;
@@ -184,12 +187,33 @@ bool ReleasePlanner::Holds(const Plan& plan, int rope, const std::vector<bool>& 
       !(Vector2::Distance(plan.swing[static_cast<std::size_t>(k - 1)].position, position) < kStray))
     return false;
   // Kept only while it still looks ahead by a few moments.
-  return k + 4 * kCandidateEvery < plan.swing.size();
+  return k + 4 * kCandidateEvery < static_cast<std::uint64_t>(std::max(plan.horizon, static_cast<int>(plan.swing.size())));
 }
 
-Landing ReleasePlanner::Fly(ReleaseSim& sim, const Plan& plan, int i) {
+bool ReleasePlanner::SwingTo(ReleaseSim& sim, Plan& plan, std::uint64_t steps) {
+  const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(steps, static_cast<std::uint64_t>(plan.horizon)));
+  if (plan.swing.size() >= want) return true;
+  const Food* food = plan.food.Get();
+  const FoodJoint* rope = plan.hangsOn.Get();
+  if (!food || !rope || plan.swing.empty()) return false;
+  // On from where the swing got to, in the world it was followed in.
+  sim.SetObstacles(plan.obstacles);
+  const std::size_t more = std::min(std::max(want - plan.swing.size(), static_cast<std::size_t>(kSwingSteps)),
+                                    static_cast<std::size_t>(plan.horizon) - plan.swing.size());
+  const FoodMotion from = plan.swing.back();
+  std::vector<FoodMotion> next = sim.Swing(*food, *rope, from, static_cast<int>(more), plan.stepSeconds);
+  if (next.empty()) {
+    plan.horizon = static_cast<int>(plan.swing.size());  // the world cannot follow it further
+    return false;
+  }
+  plan.swing.insert(plan.swing.end(), std::make_move_iterator(next.begin()), std::make_move_iterator(next.end()));
+  return plan.swing.size() >= want;
+}
+
+Landing ReleasePlanner::Fly(ReleaseSim& sim, Plan& plan, int i) {
   const Food* food = plan.food.Get();
   const auto k = static_cast<std::size_t>(plan.steps[static_cast<std::size_t>(i)]);
+  SwingTo(sim, plan, k);
   if (!food || k < 1 || k > plan.swing.size()) return {};
   sim.SetObstacles(plan.obstacles);
   return sim.Fly(*food, plan.swing[k - 1], plan.ropesAfter, plan.stepSeconds);
@@ -259,7 +283,7 @@ ReleasePlanner::Choice ReleasePlanner::Choose(Plan& plan, const Flight& fly, boo
 
 ReleasePlanner::Choice ReleasePlanner::Choose(Plan& plan, ReleaseSim& sim, const Board& board,
                                               const std::vector<Pending>& pending, std::uint64_t nowStep) {
-  return Choose(plan, [&sim](const Plan& p, int i) { return Fly(sim, p, i); }, sim.CanCatch(plan.ropesAfter), board,
+  return Choose(plan, [&sim](Plan& p, int i) { return Fly(sim, p, i); }, sim.CanCatch(plan.ropesAfter), board,
                 pending, nowStep);
 }
 

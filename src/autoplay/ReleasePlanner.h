@@ -36,6 +36,8 @@ class ReleasePlanner {
   static constexpr int kCandidateEvery = 2;
   /// A food further than this from where its plan put it has strayed: plan it again (units).
   static constexpr float kStray = 0.06f;
+  /// The swing is followed this many steps further whenever a choice or a look needs more of it.
+  static constexpr int kSwingSteps = 30;
 
   /// A food thrown and not landed yet, with where it was sent.
   struct Pending {
@@ -55,8 +57,11 @@ class ReleasePlanner {
     std::int32_t type = 0;
     /// The game world's step count when the plan was made.
     std::uint64_t baseStep = 0;
-    /// swing[k - 1]: the food's motion after k more steps of hanging.
+    /// swing[k - 1]: the food's motion after k more steps of hanging, followed as far as needed
+    /// so far (at most `horizon` steps), on the rope `hangsOn`.
     std::vector<FoodMotion> swing;
+    int horizon = 0;
+    Ref<FoodJoint> hangsOn;
     /// The ropes that were empty when it was made (a catch ring takes foods only onto an empty
     /// rope, and foods on the others are in the way).
     std::vector<bool> emptyRopes;
@@ -83,7 +88,7 @@ class ReleasePlanner {
   };
 
   /// Where moment i of a plan lands: a flight in the release world (Fly), or what a test says.
-  using Flight = std::function<Landing(const Plan& plan, int i)>;
+  using Flight = std::function<Landing(Plan& plan, int i)>;
 
   /// Follows the swing of `food` on `rope` from its motion now, with the other hanging foods
   /// `others` in the way; its moments are flown as choices need them (Choose).
@@ -94,12 +99,16 @@ class ReleasePlanner {
   /// world has run `nowStep` steps, with the ropes `emptyRopes` empty: the same rope, the same
   /// ropes holding foods (a food let go or caught changes what is in the way and what a catch
   /// ring may take), the food where the swing put it (within kStray), the same length of a
-  /// step, and a few moments still ahead.
+  /// step, and a few moments still ahead. Where the swing has not been followed that far yet,
+  /// the food's place is not looked at (SwingTo first).
   static bool Holds(const Plan& plan, int rope, const std::vector<bool>& emptyRopes, Vector2 position,
                     std::uint64_t nowStep);
+  /// Follows the swing of `plan` in `sim` until it holds at least `steps` steps (or the whole
+  /// horizon); false when it cannot.
+  static bool SwingTo(ReleaseSim& sim, Plan& plan, std::uint64_t steps);
   /// Lets the food of `plan` go at moment `i` in `sim` (with the plan's obstacles and ropes)
   /// and returns where it lands.
-  static Landing Fly(ReleaseSim& sim, const Plan& plan, int i);
+  static Landing Fly(ReleaseSim& sim, Plan& plan, int i);
   /// Where moment `i` of `plan` lands: flown by `fly` the first time it is asked, kept after.
   static const Landing& Land(Plan& plan, int i, const Flight& fly);
   /// The best moment of `plan` still ahead of `nowStep` (the game world's step count), scored
