@@ -10,6 +10,7 @@
 
 #include "platform/base/Debug.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RasterCache.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SortingLayer.h"
@@ -52,6 +53,18 @@ SDL_Rect Bounds(double x0, double y0, double x1, double y1, int w, int h) {
 
 /// One scaled copy, modulated by `color`; the texture's modulation is put back to none so the
 /// triangles drawn with it later are not tinted (SDL reads it when the copy is queued).
+/// `pixels` as straight-alpha ARGB into `out`; false (with `out` empty) when SDL cannot.
+bool ToArgb(const SDL_Surface& pixels, RasterCache::Image& out) {
+  std::vector<std::uint32_t> argb(static_cast<std::size_t>(pixels.w) * static_cast<std::size_t>(pixels.h));
+  if (argb.empty() || SDL_ConvertPixels(pixels.w, pixels.h, pixels.format->format, pixels.pixels, pixels.pitch,
+                                        SDL_PIXELFORMAT_ARGB8888, argb.data(), pixels.w * 4) != 0) {
+    out = {};
+    return false;
+  }
+  out = RasterCache::Image::Of(std::move(argb), pixels.w, pixels.h);
+  return true;
+}
+
 void CopyScaled(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect& source, const SDL_FRect& dest,
                 SDL_RendererFlip flip, SDL_Color color) {
   SDL_SetTextureColorMod(t, color.r, color.g, color.b);
@@ -245,6 +258,7 @@ void Graphics::DrawFrame() {
     renderersDrawn_ = static_cast<int>(items.size() + onScreen.size());
   }
   if (target_) DrawRaster(bg);
+  ++frame_;
   batches_.clear();  // lets go of pixels an SVG rasterised again no longer needs
   DestroyRetired();
   DropUnused();
@@ -455,6 +469,20 @@ void Graphics::DrawBand(SoftwareRaster& raster, SDL_Color background) const {
   }
 }
 
+bool Graphics::TextureSize(SDL_Texture* texture, int& w, int& h) const {
+  if (auto it = owners_.find(texture); it != owners_.end()) {
+    w = it->second->width;
+    h = it->second->height;
+    return true;
+  }
+  if (auto it = retired_.find(texture); it != retired_.end() && it->second) {
+    w = it->second->image.width;
+    h = it->second->image.height;
+    return true;
+  }
+  return SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) == 0;
+}
+
 SDL_Texture* Graphics::TextureFor(const Sprite& sprite, float pixelsPerUnit) {
   Entry& e = textures_[sprite.serial()];
   if (e.failed) return nullptr;
@@ -462,28 +490,69 @@ SDL_Texture* Graphics::TextureFor(const Sprite& sprite, float pixelsPerUnit) {
   float scale = 1;
   if (sprite.isVector()) {
     const float wanted = std::max(pixelsPerUnit / sprite.pixelsPerUnit(), 1.0f / 64);
-    if (e.texture && wanted <= e.scale * 1.01f && wanted >= e.scale * 0.5f) return e.texture;
+    if (e.texture && wanted <= e.scale * 1.01f && wanted >= e.scale * 0.5f) {
+      e.outSince = kNotOut;
+      return e.texture;
+    }
+    if (e.texture && wanted <= e.scale * kMostMagnified) {
+      // A zoom or a resize changes the wanted scale every frame: the texture it has is drawn
+      // scaled (magnified at most kMostMagnified times) until the scale has stayed put for a
+      // moment (the first ask of each frame counts), or has been away from the texture's for
+      // longer than a zoom lasts (a scale that never rests), and only then rasterised again.
+      if (e.outSince == kNotOut) e.outSince = frame_;
+      if (e.seenFrame != frame_) {
+        e.seenFrame = frame_;
+        if (std::fabs(wanted - e.lastWanted) > e.lastWanted * 1e-3f) {
+          e.lastWanted = wanted;
+          e.steadySince = frame_;
+        }
+      }
+      if (frame_ - e.steadySince < kSettleFrames && frame_ - e.outSince < kMostWaitFrames) return e.texture;
+    }
     scale = std::exp2(std::ceil(std::log2(wanted) * kRasterStepsPerOctave) / kRasterStepsPerOctave);
     const float largest = static_cast<float>(std::max(sprite.width(), sprite.height()));
     if (largest * scale > kMaxRasterPixels) scale = kMaxRasterPixels / largest;
   } else if (e.texture) {
     return e.texture;
   }
-  SurfacePtr pixels = sprite.Rasterize(scale);
-  SDL_Texture* texture = pixels ? SDL_CreateTextureFromSurface(&renderer_, pixels.get()) : nullptr;
-  std::shared_ptr<Pixels> argb;
-  if (texture && target_) {
-    // The raster's copy, straight-alpha ARGB like the target.
-    argb = std::make_shared<Pixels>();
-    argb->argb.resize(static_cast<std::size_t>(pixels->w) * static_cast<std::size_t>(pixels->h));
-    if (SDL_ConvertPixels(pixels->w, pixels->h, pixels->format->format, pixels->pixels, pixels->pitch,
-                          SDL_PIXELFORMAT_ARGB8888, argb->argb.data(), pixels->w * 4) != 0) {
-      SDL_DestroyTexture(texture);
-      texture = nullptr;
+  // The image as straight-alpha ARGB: an SVG's from the raster cache or rasterised (and then
+  // kept in the cache); a bitmap's converted from its pixels.
+  RasterCache::Image image;
+  if (sprite.isVector()) {
+    RasterCache* cache = RasterCache::Shared();
+    const RasterCache::Key key{sprite.contentHash(), sprite.contentSize(), sprite.width(), sprite.height(), scale};
+    if (cache && cache->Load(key, image)) {
+      ++cacheHits_;
     } else {
-      // Sampled as the window's renderer samples the texture (linear, set below).
-      argb->image = {argb->argb.data(), pixels->w, pixels->h, pixels->w, true};
-      argb->opaque = std::all_of(argb->argb.begin(), argb->argb.end(), [](std::uint32_t p) { return p >> 24 == 255; });
+      SurfacePtr raster = sprite.Rasterize(scale);
+      ++rasterisations_;
+      if (raster && ToArgb(*raster, image) && cache) cache->Store(key, image);
+    }
+  } else if (const SDL_Surface* bitmap = sprite.bitmap()) {
+    ToArgb(*bitmap, image);
+  }
+  SDL_Texture* texture = nullptr;
+  std::shared_ptr<Pixels> argb;
+  if (image.argb) {
+    if (target_) {
+      // The raster draws from its own copy; the SDL texture is only the handle renderers hold,
+      // so it need not hold the pixels a second time.
+      texture = SDL_CreateTexture(&renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+      if (texture) {
+        argb = std::make_shared<Pixels>();
+        argb->argb = image.argb;
+        // Sampled as the window's renderer samples the texture (linear, set below).
+        argb->image = {argb->argb.get(), image.width, image.height, image.width, true};
+        argb->opaque = std::all_of(argb->argb.get(), argb->argb.get() + image.count(),
+                                   [](std::uint32_t p) { return p >> 24 == 255; });
+      }
+    } else {
+      texture = SDL_CreateTexture(&renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, image.width,
+                                  image.height);
+      if (texture && SDL_UpdateTexture(texture, nullptr, image.argb.get(), image.width * 4) != 0) {
+        SDL_DestroyTexture(texture);
+        texture = nullptr;
+      }
     }
   }
   if (!texture) {
@@ -496,6 +565,11 @@ SDL_Texture* Graphics::TextureFor(const Sprite& sprite, float pixelsPerUnit) {
   RetireTexture(e);
   e.texture = texture;
   e.scale = scale;
+  e.width = image.width;
+  e.height = image.height;
+  e.lastWanted = scale;
+  e.steadySince = frame_;
+  e.outSince = kNotOut;
   owners_[texture] = &e;
   e.pixels = std::move(argb);
   return texture;

@@ -8,7 +8,9 @@
 //
 // Textures are made from sprites on first use and kept per sprite; a texture whose sprite is
 // gone is freed at the end of the next frame. An SVG sprite is rasterised for the pixel size it
-// is drawn at and rasterised again when it is drawn much larger (or less than half as large).
+// is drawn at and rasterised again when it is drawn much larger (or less than half as large) and
+// that size has held for kSettleFrames frames (or kMostWaitFrames have passed, or it is wanted
+// more than kMostMagnified times larger); a zoom in between draws the texture it has, scaled. SVG rasters are read from and kept in the RasterCache when one is set.
 //
 // Headless frames (UseBands) are drawn by the engine's own rasteriser, SoftwareRaster, straight
 // into the target surface's pixels: the frame's triangles and copies are recorded once, then each
@@ -16,8 +18,8 @@
 // between frames) from that shared, read-only record, and the bands are joined before the frame
 // is presented. Each band draws only its own rows and a pixel does not depend on the band it is
 // in, so a frame in bands is pixel-identical to one drawn in one piece. Textures for this path
-// keep their pixels as straight-alpha ARGB; the SDL texture made beside them is the handle
-// renderers hold. The raster samples them linearly, as the window's renderer does, so a headless
+// keep their pixels as straight-alpha ARGB; the SDL texture made beside them is a one-pixel handle
+// that renderers hold. The raster samples them linearly, as the window's renderer does, so a headless
 // screenshot shows what a player sees.
 //
 // Waking the band threads and waiting for them costs about as much as drawing tens of
@@ -94,6 +96,21 @@ class Graphics {
   /// The texture of `sprite` for drawing at `pixelsPerUnit` screen pixels per world unit;
   /// null (after an error log naming the sprite, once) when SDL cannot make it.
   SDL_Texture* TextureFor(const Sprite& sprite, float pixelsPerUnit);
+  /// The size in texels of a texture from TextureFor (in raster mode the SDL texture is a handle
+  /// of one pixel; this is the size of the pixels it stands for). False when it is unknown.
+  bool TextureSize(SDL_Texture* texture, int& w, int& h) const;
+  /// Frames an SVG's wanted raster scale must stay put before it is rasterised again at it;
+  /// until then its texture is drawn scaled (a zoom does not rasterise in every frame of it).
+  static constexpr std::uint64_t kSettleFrames = 12;
+  /// Frames after which an SVG whose wanted scale keeps moving (an endless pulse) is rasterised
+  /// again anyway: longer than the menu's zoom of 1.2 s.
+  static constexpr std::uint64_t kMostWaitFrames = 90;
+  /// A texture is never drawn magnified more than this while it waits: an SVG wanted larger than
+  /// that is rasterised again at once.
+  static constexpr float kMostMagnified = 2;
+  /// SVG rasters drawn, and those read from the RasterCache instead, since this object was made.
+  int rasterisations() const { return rasterisations_; }
+  int cacheHits() const { return cacheHits_; }
   /// Draws triangles (SDL pixel coordinates) with a texture from TextureFor, or null for plain
   /// colour; a texture that is not one of ours draws nothing. Called by RenderContext during
   /// DrawFrame.
@@ -114,16 +131,25 @@ class Graphics {
   /// A texture's pixels for the raster; batches share them so that an SVG rasterised again
   /// during a frame leaves the batches recorded before with the pixels they were made for.
   struct Pixels {
-    std::vector<std::uint32_t> argb;
+    std::shared_ptr<const std::uint32_t> argb;  // a heap copy, or a RasterCache entry mapped
     RasterImage image;
     bool opaque = false;  // every texel's alpha is 255
   };
+  static constexpr std::uint64_t kNotOut = ~std::uint64_t{0};
   struct Entry {
     std::weak_ptr<const Sprite> sprite;
     SDL_Texture* texture = nullptr;
     float scale = 0;  // raster scale of an SVG; 1 for a bitmap
     bool failed = false;
+    int width = 0, height = 0;  // texels
     std::shared_ptr<const Pixels> pixels;  // only while rasterising
+    // An SVG's wanted scale outside what its texture serves: the first asked in the frame
+    // `seenFrame`, unchanged since the frame `steadySince`.
+    // `outSince`: the first frame of the run of frames in which it was so.
+    float lastWanted = 0;
+    std::uint64_t seenFrame = ~std::uint64_t{0};
+    std::uint64_t steadySince = 0;
+    std::uint64_t outSince = kNotOut;
   };
   struct Batch {
     std::shared_ptr<const Pixels> pixels;  // null for plain colour
@@ -181,6 +207,9 @@ class Graphics {
   std::vector<int> recordedIndices_;
   int renderersDrawn_ = 0;
   int drawCalls_ = 0;
+  std::uint64_t frame_ = 0;  // frames drawn
+  int rasterisations_ = 0;
+  int cacheHits_ = 0;
   double minWorkForBands_ = kMinWorkForBands;
   int bandsUsed_ = 1;
   std::size_t clearedPixels_ = 0;

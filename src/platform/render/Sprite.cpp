@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/base/JsonText.h"
+#include "platform/render/RasterCache.h"
 #include "platform/scene/Resources.h"
 
 namespace skewers {
@@ -159,6 +160,7 @@ std::shared_ptr<Sprite> Sprite::Decode(std::string_view bytes, std::string name,
       return nullptr;
     }
     s->svg_.assign(bytes);
+    s->svgHash_ = RasterCache::Hash(s->svg_);
     s->width_ = sized ? statedWidth : decoded->w;
     s->height_ = sized ? statedHeight : decoded->h;
     return s;
@@ -234,6 +236,8 @@ SurfacePtr Sprite::Rasterize(float scale) const {
   if (!rw) return nullptr;
   SurfacePtr raster(IMG_LoadSizedSVG_RW(rw, w, h));
   SDL_RWclose(rw);
+  // SDL_image hands the raster over as RGBA32 already: no copy is made of it then.
+  if (raster && raster->format->format == SDL_PIXELFORMAT_RGBA32) return raster;
   return ToRgba(raster.get());
 }
 
