@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 constexpr char kMagic[8] = {'S', 'K', 'R', 'A', 'S', 'T', 'E', 'R'};
 constexpr const char* kEntrySuffix = ".argb";
 constexpr const char* kTempMarker = ".tmp-";
+constexpr const char* kReadSuffix = ".read";
 /// The largest raster side an entry may state (the renderer never draws larger).
 constexpr std::uint32_t kMaxSide = 8192;
 
@@ -90,7 +91,7 @@ bool WriteAll(int fd, const void* from, std::size_t size) {
 
 bool OurFile(const fs::path& file) {
   const std::string name = file.filename().string();
-  return name.ends_with(kEntrySuffix) || name.find(kTempMarker) != std::string::npos;
+  return name.ends_with(kEntrySuffix) || name.ends_with(kReadSuffix) || name.find(kTempMarker) != std::string::npos;
 }
 
 }  // namespace
@@ -171,6 +172,28 @@ fs::path RasterCache::FileOf(const Key& key) const {
   std::snprintf(name, sizeof name, "%016llx%s",
                 static_cast<unsigned long long>(Hash(fields, sizeof fields, kFormatVersion)), kEntrySuffix);
   return folder_ / name;
+}
+
+namespace {
+fs::path ReadMarkOf(const fs::path& folder, std::uint64_t contentHash, std::uint64_t contentSize) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%016llx-%llu%s", static_cast<unsigned long long>(contentHash),
+                static_cast<unsigned long long>(contentSize), kReadSuffix);
+  return folder / name;
+}
+}  // namespace
+
+bool RasterCache::WasRead(std::uint64_t contentHash, std::uint64_t contentSize) const {
+  if (!usable_) return false;
+  struct stat st {};
+  return ::lstat(ReadMarkOf(folder_, contentHash, contentSize).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void RasterCache::MarkRead(std::uint64_t contentHash, std::uint64_t contentSize) {
+  if (!usable_) return;
+  const int fd = ::open(ReadMarkOf(folder_, contentHash, contentSize).c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd >= 0) ::close(fd);
 }
 
 bool RasterCache::Load(const Key& key, Image& out) {

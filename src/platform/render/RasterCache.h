@@ -71,6 +71,11 @@ class RasterCache {
   /// cannot be written. An entry larger than the bound is not written. The entries used least
   /// recently are removed first to make room for it.
   bool Store(const Key& key, const Image& image);
+  /// True when an SVG document of this hash and length was read whole before (MarkRead): its
+  /// reading need not be checked again.
+  bool WasRead(std::uint64_t contentHash, std::uint64_t contentSize) const;
+  /// Notes (as an empty file) that the SVG document of this hash and length reads whole.
+  void MarkRead(std::uint64_t contentHash, std::uint64_t contentSize);
   /// The file the entry of `key` lives in.
   std::filesystem::path FileOf(const Key& key) const;
   /// Bytes of entries (and leftover temporary files) in the folder now.

@@ -14,6 +14,7 @@
 #include "RenderTestSupport.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/RasterCache.h"
+#include "support/HeadlessWindow.h"
 #include "support/ReadOnlyDir.h"
 #include "support/TempDir.h"
 
@@ -266,6 +267,30 @@ TEST(RasterCacheTest, TheFolderNeverGrowsPastItsBoundAndKeepsWhatWasUsedLast) {
   EXPECT_EQ(small.BytesOnDisk(), 0u);
 }
 
+TEST(RasterCacheTest, ADocumentReadWholeOnceIsMarkedByItsContentAndAChangedOneIsNot) {
+  TempDir dir("raster-cache");
+  RasterCache::SetShared(std::make_unique<RasterCache>(dir.path()));
+  RasterCache& cache = *RasterCache::Shared();
+  auto first = VectorSprite();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(cache.WasRead(first->contentHash(), first->contentSize()));
+  // Read again with the mark: the same sprite.
+  auto second = VectorSprite();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->width(), 40);
+  EXPECT_EQ(second->contentHash(), first->contentHash());
+  EXPECT_TRUE(Same(Fresh(*second, 1), Fresh(*first, 1)));
+  // One byte changed is another document, checked afresh; one cut short is still refused.
+  std::string changed = kSvg;
+  changed[changed.find("15")] = '9';
+  EXPECT_FALSE(cache.WasRead(RasterCache::Hash(changed), changed.size()));
+  std::string error;
+  SpriteSettings settings;
+  EXPECT_FALSE(Sprite::Decode(kSvg.substr(0, kSvg.size() - 8), "cut", settings, error));
+  EXPECT_NE(error.find("cut short"), std::string::npos) << error;
+  RasterCache::SetShared(nullptr);
+}
+
 // ---- the renderer's use of it -----------------------------------------------------------------
 
 class RasterCacheRenderTest : public RenderTest {
@@ -276,12 +301,7 @@ class RasterCacheRenderTest : public RenderTest {
   /// Draws `sprite` large in a fresh window (a new run's renderer) and returns the frame.
   SurfacePtr DrawInNewWindow(const std::shared_ptr<Sprite>& sprite) {
     window.reset();
-    WindowSettings settings;
-    settings.headless = true;
-    settings.width = kWidth;
-    settings.height = kHeight;
-    settings.renderThreads = 1;
-    window = Window::Open(settings);
+    window = OpenHeadlessWindow(kWidth, kHeight, 1);
     if (!drawn) {
       drawn = &AddSprite("picture", sprite, {0, 0, 0});
       drawn->transform().SetLocalScale({3, 3, 1});
@@ -319,7 +339,8 @@ TEST_F(RasterCacheRenderTest, ADamagedEntryIsDrawnAgainAndRewrittenWithNothingLo
   SurfacePtr first = DrawInNewWindow(VectorSprite());
   ASSERT_TRUE(first);
   std::vector<fs::path> entries;
-  for (const auto& e : fs::directory_iterator(dir.path() / "cache")) entries.push_back(e.path());
+  for (const auto& e : fs::directory_iterator(dir.path() / "cache"))
+    if (e.path().extension() == ".argb") entries.push_back(e.path());
   ASSERT_EQ(entries.size(), 1u);
   const std::string whole = ReadFile(entries[0]);
   WriteFile(entries[0], whole.substr(0, whole.size() / 2));
