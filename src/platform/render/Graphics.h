@@ -30,6 +30,19 @@
 // (everything else still holds the background), and clears only those, less what an opaque copy
 // drawn first in this frame covers anyway.
 //
+// Drawing only what changed (SetDrawChangesOnly, which the game turns on): the pass keeps the
+// last frame's batches, with their pixels, and matches this frame's against them in order (a hash
+// per batch, then an exact comparison of its texture, vertices or copy geometry, colour and
+// flip); the matched ones form a common subsequence of both lists. Every pixel outside the bounds
+// of the batches left unmatched, in either frame, is made of the same batches in the same order
+// over the same background as last frame, so the target already holds it. That damage is kept
+// as a few rectangles (a grid of 16-pixel tiles, runs of damaged tiles merged into rectangles);
+// each is cleared (less what an opaque copy drawn first covers) and every batch that touches it
+// is drawn again clipped to it, which gives exactly the pixels of the whole frame. The frame's
+// work is then only the damage's, and is cut into bands, or drawn in one piece, as above. A
+// first frame, a new background colour, a new or resized target or anything written into it by
+// someone else (Invalidate) damages the whole target.
+//
 // Without UseBands (a window on a GPU, or UseSdlRenderer) every frame goes through the SDL
 // renderer instead: SDL_RenderGeometry for triangles and SDL_RenderCopyExF for copies.
 //
@@ -85,6 +98,22 @@ class Graphics {
   int bandsUsed() const { return bandsUsed_; }
   /// Pixels the last frame cleared (raster only).
   std::size_t clearedPixels() const { return clearedPixels_; }
+  /// From the next frame on (raster only), redraws only the parts of the target where this
+  /// frame's batches differ from the last frame's; off draws every batch whole each frame.
+  /// Off by default; either way every frame's pixels are the same.
+  void SetDrawChangesOnly(bool on);
+  bool drawsChangesOnly() const { return drawChangesOnly_; }
+  /// Forgets what the target holds, so the next frame is drawn whole. Call it after writing into
+  /// the target outside a frame.
+  void Invalidate();
+  /// Pixels the last frame drew into (raster): the damage when drawing changes only, else the
+  /// whole target.
+  std::size_t damagedPixels() const { return damagedPixels_; }
+  /// True when the last frame (raster) redrew the whole target.
+  bool drewWhole() const { return drewWhole_; }
+  /// The rectangles the last frame drew into (raster, drawing changes only): disjoint, within
+  /// the target.
+  const std::vector<SDL_Rect>& damage() const { return damage_; }
   /// True while frames are drawn with SoftwareRaster (after UseBands).
   bool rasterising() const { return target_ != nullptr; }
 
@@ -138,6 +167,8 @@ class Graphics {
     SDL_Rect bounds{};
     /// Pixels it is expected to cover, for deciding on the bands.
     double work = 0;
+    /// Of what it draws, for matching it against the last frame's (drawing changes only).
+    std::uint64_t hash = 0;
   };
   /// Columns [begin, end) of one target row; empty when begin >= end.
   struct Span {
@@ -164,6 +195,21 @@ class Graphics {
   std::size_t PlanClearing(SDL_Color background);
   /// Cuts the target's rows into bands_ of about equal work for this frame.
   void SplitBands();
+  /// Cuts the rows into bands_ at equal shares of rowWork_ (work by row, `total` in all).
+  void CutBands(double total);
+  /// DrawRaster when drawing changes only.
+  void DrawChanges(SDL_Color background);
+  /// Clears and draws the damage within the band's rows.
+  void DrawDamageInBand(SoftwareRaster& raster, SDL_Color background) const;
+  /// Marks in matched_ and lastMatched_ a common subsequence of batches_ and lastBatches_.
+  void MatchBatches();
+  /// True when batch i of this frame draws exactly what batch j of the last frame drew.
+  bool SameBatch(std::size_t i, std::size_t j) const;
+  /// Sets damage_ from the batches left unmatched.
+  void CollectDamage();
+  /// Columns [begin, end) of row y of `rect` that need clearing before drawing into it: all but
+  /// what cover_ (an opaque copy drawn first) stores anyway.
+  Span ClearSpan(const SDL_Rect& rect, int y) const;
   /// The raster pixels of the texture of `texture`, or null when it is not one of ours.
   const std::shared_ptr<const Pixels>* PixelsOf(SDL_Texture* texture) const;
 
@@ -192,6 +238,23 @@ class Graphics {
   std::vector<Span> drawing_;     // the frame being drawn: what it draws into
   std::vector<Span> clearSpans_;  // the frame being drawn: what it clears
   std::vector<double> rowWork_;   // the frame being drawn: work by row, for SplitBands
+  // Drawing changes only: the last frame's batches (with their pixels, so that no texture's
+  // memory is reused while they are remembered) and what the target held then.
+  bool drawChangesOnly_ = false;
+  bool lastKnown_ = false;  // the target holds exactly the last frame
+  SDL_Color lastColor_{};
+  const void* lastPixels_ = nullptr;  // the target then: its pixels, and pitch (x), width and height
+  SDL_Rect lastSize_{};
+  std::vector<Batch> lastBatches_;
+  std::vector<SDL_Vertex> lastVertices_;
+  std::vector<int> lastIndices_;
+  std::vector<char> matched_, lastMatched_;  // the frame being drawn: batches matched
+  std::vector<int> diagonals_, trace_;       // MatchBatches' working space
+  std::vector<std::uint8_t> tiles_;          // the frame being drawn: damaged tiles
+  std::vector<SDL_Rect> damage_;
+  SDL_Rect cover_{};  // the frame being drawn: what an opaque first copy stores, else empty
+  std::size_t damagedPixels_ = 0;
+  bool drewWhole_ = false;
 };
 
 }  // namespace skewers
