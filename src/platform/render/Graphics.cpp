@@ -35,6 +35,9 @@ constexpr float kRasterStepsPerOctave = 4;
 constexpr double kClearWorkPerPixel = 0.1;
 constexpr double kWorkPerDrawCall = 256;
 
+/// An SVG drawn at more sizes than this at once is rasterised again for some of them.
+constexpr std::size_t kMaxTexturesPerSprite = 4;
+
 /// Damage is kept on a grid of tiles this many pixels a side.
 constexpr int kTilePixels = 16;
 /// Edits (batches that appeared or went) past which matching gives up on the middle of the lists
@@ -160,22 +163,27 @@ Graphics::~Graphics() {
   DestroyAllTextures();
 }
 
-void Graphics::DestroyTextures(Entry& e) {
-  if (e.texture) {
-    owners_.erase(e.texture);
-    SDL_DestroyTexture(e.texture);
+void Graphics::DestroyTexture(Texture& t) {
+  if (t.texture) {
+    owners_.erase(t.texture);
+    SDL_DestroyTexture(t.texture);
   }
-  e.texture = nullptr;
-  e.pixels.reset();
+  t.texture = nullptr;
+  t.pixels.reset();
 }
 
-void Graphics::RetireTexture(Entry& e) {
-  if (e.texture) {
-    owners_.erase(e.texture);
-    retired_.emplace(e.texture, std::move(e.pixels));
+void Graphics::DestroyTextures(Entry& e) {
+  for (Texture& t : e.textures) DestroyTexture(t);
+  e.textures.clear();
+}
+
+void Graphics::RetireTexture(Texture& t) {
+  if (t.texture) {
+    owners_.erase(t.texture);
+    retired_.emplace(t.texture, std::move(t.pixels));
   }
-  e.texture = nullptr;
-  e.pixels.reset();
+  t.texture = nullptr;
+  t.pixels.reset();
 }
 
 void Graphics::DestroyRetired() {
@@ -251,6 +259,7 @@ void Graphics::DrawFrame() {
     SDL_RenderClear(&renderer_);
     SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_BLEND);
   }
+  ++frame_;
   batches_.clear();
   recordedVertices_.clear();
   recordedIndices_.clear();
@@ -307,7 +316,7 @@ void Graphics::DrawFrame() {
 }
 
 const std::shared_ptr<const Graphics::Pixels>* Graphics::PixelsOf(SDL_Texture* texture) const {
-  if (auto it = owners_.find(texture); it != owners_.end()) return it->second->pixels ? &it->second->pixels : nullptr;
+  if (auto it = owners_.find(texture); it != owners_.end()) return it->second ? &it->second : nullptr;
   if (auto it = retired_.find(texture); it != retired_.end() && it->second) return &it->second;
   return nullptr;
 }
@@ -642,7 +651,7 @@ void Graphics::DrawChanges(SDL_Color background) {
   work += static_cast<double>(damaged) * kClearWorkPerPixel;
   clearedPixels_ = cleared;
   damagedPixels_ = damaged;
-  drewWhole_ = whole;
+  drewWhole_ = damaged == static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
   if (workers_ && work >= minWorkForBands_) {
     double density = 0, total = 0;
     for (std::size_t y = 0; y < static_cast<std::size_t>(h); ++y) {
@@ -671,7 +680,8 @@ void Graphics::DrawChanges(SDL_Color background) {
   lastBatches_.swap(batches_);
   lastVertices_.swap(recordedVertices_);
   lastIndices_.swap(recordedIndices_);
-  FrameProfile::NoteDrawing(static_cast<std::int64_t>(damaged), whole);
+  FrameProfile::NoteDrawing(static_cast<std::int64_t>(damaged),
+                            damaged == static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
 }
 
 void Graphics::DrawDamageInBand(SoftwareRaster& raster, SDL_Color background) const {
@@ -773,13 +783,22 @@ SDL_Texture* Graphics::TextureFor(const Sprite& sprite, float pixelsPerUnit) {
   e.sprite = sprite.weak_from_this();
   float scale = 1;
   if (sprite.isVector()) {
+    // A texture made for at most 1% less and at most twice as much as is wanted serves; of
+    // several, the one nearest the size wanted.
     const float wanted = std::max(pixelsPerUnit / sprite.pixelsPerUnit(), 1.0f / 64);
-    if (e.texture && wanted <= e.scale * 1.01f && wanted >= e.scale * 0.5f) return e.texture;
+    Texture* best = nullptr;
+    for (Texture& t : e.textures)
+      if (wanted <= t.scale * 1.01f && wanted >= t.scale * 0.5f && (!best || t.scale < best->scale)) best = &t;
+    if (best) {
+      best->used = frame_;
+      return best->texture;
+    }
     scale = std::exp2(std::ceil(std::log2(wanted) * kRasterStepsPerOctave) / kRasterStepsPerOctave);
     const float largest = static_cast<float>(std::max(sprite.width(), sprite.height()));
     if (largest * scale > kMaxRasterPixels) scale = kMaxRasterPixels / largest;
-  } else if (e.texture) {
-    return e.texture;
+  } else if (!e.textures.empty()) {
+    e.textures.front().used = frame_;
+    return e.textures.front().texture;
   }
   SurfacePtr pixels = sprite.Rasterize(scale);
   SDL_Texture* texture = pixels ? SDL_CreateTextureFromSurface(&renderer_, pixels.get()) : nullptr;
@@ -805,22 +824,41 @@ SDL_Texture* Graphics::TextureFor(const Sprite& sprite, float pixelsPerUnit) {
   }
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-  RetireTexture(e);
-  e.texture = texture;
-  e.scale = scale;
-  owners_[texture] = &e;
-  e.pixels = std::move(argb);
+  if (e.textures.size() >= kMaxTexturesPerSprite) {
+    // The one asked for longest ago makes way (kept until this frame is drawn).
+    auto oldest = std::min_element(e.textures.begin(), e.textures.end(),
+                                   [](const Texture& a, const Texture& b) { return a.used < b.used; });
+    RetireTexture(*oldest);
+    e.textures.erase(oldest);
+  }
+  owners_[texture] = argb;
+  e.textures.push_back(Texture{texture, scale, std::move(argb), frame_});
   return texture;
 }
 
 void Graphics::DropUnused() {
   for (auto it = textures_.begin(); it != textures_.end();) {
-    if (it->second.sprite.expired()) {
-      DestroyTextures(it->second);
+    Entry& e = it->second;
+    if (e.sprite.expired()) {
+      DestroyTextures(e);
       it = textures_.erase(it);
-    } else {
-      ++it;
+      continue;
     }
+    // Of a sprite's textures, those this frame asked for stay, or else the last one asked for
+    // (a sprite not drawn for a while keeps one texture, as it always has).
+    if (e.textures.size() > 1) {
+      std::uint64_t keepFrom = frame_;
+      if (std::none_of(e.textures.begin(), e.textures.end(), [&](const Texture& t) { return t.used == frame_; }))
+        keepFrom = std::max_element(e.textures.begin(), e.textures.end(), [](const Texture& a, const Texture& b) {
+                     return a.used < b.used;
+                   })->used;
+      for (Texture& t : e.textures)
+        if (t.used < keepFrom) DestroyTexture(t);
+      e.textures.erase(std::remove_if(e.textures.begin(), e.textures.end(),
+                                      [](const Texture& t) { return t.texture == nullptr; }),
+                       e.textures.end());
+    }
+    ++it;
   }
 }
 

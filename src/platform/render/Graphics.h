@@ -136,7 +136,7 @@ class Graphics {
   /// Renderers drawn and draw calls (triangle batches and scaled copies) made in the last frame.
   int renderersDrawn() const { return renderersDrawn_; }
   int drawCalls() const { return drawCalls_; }
-  /// Textures held now.
+  /// Sprites textures are held for now.
   std::size_t textureCount() const { return textures_.size(); }
 
  private:
@@ -147,12 +147,19 @@ class Graphics {
     RasterImage image;
     bool opaque = false;  // every texel's alpha is 255
   };
+  struct Texture {
+    SDL_Texture* texture = nullptr;
+    float scale = 0;                       // raster scale of an SVG; 1 for a bitmap
+    std::shared_ptr<const Pixels> pixels;  // only while rasterising
+    std::uint64_t used = 0;                // the last frame (frame_) that asked for it
+  };
+  /// A sprite's textures: one, or for an SVG drawn at very different sizes in one frame (a food
+  /// on its rope and the same food small in an order) one per size, so that neither is made
+  /// again every frame.
   struct Entry {
     std::weak_ptr<const Sprite> sprite;
-    SDL_Texture* texture = nullptr;
-    float scale = 0;  // raster scale of an SVG; 1 for a bitmap
+    std::vector<Texture> textures;
     bool failed = false;
-    std::shared_ptr<const Pixels> pixels;  // only while rasterising
   };
   struct Batch {
     std::shared_ptr<const Pixels> pixels;  // null for plain colour
@@ -176,10 +183,11 @@ class Graphics {
   };
   struct Workers;
 
+  void DestroyTexture(Texture& t);
   void DestroyTextures(Entry& e);
-  /// Takes an entry's texture out of use but keeps it until the frame has been drawn: a batch
-  /// recorded before an SVG was rasterised again may still name it.
-  void RetireTexture(Entry& e);
+  /// Takes a texture out of use but keeps it until the frame has been drawn: a batch recorded
+  /// before may still name it.
+  void RetireTexture(Texture& t);
   void DestroyRetired();
   void DestroyAllTextures();
   void DropUnused();
@@ -216,7 +224,9 @@ class Graphics {
   SDL_Renderer& renderer_;
   SDL_Surface* target_ = nullptr;  // rasterised into when set; not owned
   std::unordered_map<std::uint64_t, Entry> textures_;
-  std::unordered_map<SDL_Texture*, Entry*> owners_;
+  /// Every texture held, with its raster pixels (null when drawing through SDL).
+  std::unordered_map<SDL_Texture*, std::shared_ptr<const Pixels>> owners_;
+  std::uint64_t frame_ = 0;  // frames begun
   /// Textures replaced during this frame, with their raster pixels; freed when it ends.
   std::unordered_map<SDL_Texture*, std::shared_ptr<const Pixels>> retired_;
   std::vector<SoftwareRaster> bands_;

@@ -115,6 +115,51 @@ TEST(SoftwareRasterClip, ADrawCutToAClipWritesExactlyItsOwnPixelsThereAndNothing
   EXPECT_GT(drawn, 100000) << "the draws land inside their clips often enough to mean something";
 }
 
+TEST(SoftwareRasterClip, ASpanCutAnywhereAlongItGivesTheWholeSpansPixels) {
+  // Long spans whose texture coordinates and colours step by awkward amounts: a cut span that
+  // worked its values out afresh at the cut, rather than stepping them from the span's start,
+  // would land a rounding step off somewhere along the thousands of pixels, and sample or
+  // weigh differently there.
+  constexpr int kW = 3000, kH = 2;
+  const std::vector<std::uint32_t> backdrop = Backdrop(kW, kH);
+  const Image linear(61, 3, true, Translucent), nearest(977, 3, false, Translucent);
+  struct Case {
+    const char* name;
+    const RasterImage* image;
+    SDL_Color left, right;  // the corners' colours at the span's two ends
+  };
+  const Case cases[] = {
+      {"linear texels", &linear.view, {255, 255, 255, 255}, {255, 255, 255, 255}},
+      {"nearest texels", &nearest.view, {200, 255, 90, 255}, {200, 255, 90, 255}},
+      {"colours across", nullptr, {3, 250, 17, 251}, {251, 5, 240, 9}},
+      {"texels and colours across", &linear.view, {255, 10, 200, 255}, {40, 240, 60, 120}},
+  };
+  // Several slopes, so that some step by an amount far from a whole number of fixed-point units.
+  const float ends[] = {0.9871f, 0.7713f, 0.6151f};
+  for (const Case& c : cases) {
+    int wrong = 0;
+    for (const float end : ends) {
+    const SDL_Vertex a{{-0.37f, -1.1f}, c.left, {0.0123f, 0}}, b{{kW + 0.61f, -1.1f}, c.right, {end, 0}};
+    const SDL_Vertex d{{-0.37f, kH + 1.3f}, c.left, {0.0123f, 1}}, e{{kW + 0.61f, kH + 1.3f}, c.right, {end, 1}};
+    std::vector<std::uint32_t> whole = backdrop;
+    SoftwareRaster full(whole.data(), kW, kH, kW, 0, kH);
+    full.DrawTriangle(c.image, a, b, d);
+    full.DrawTriangle(c.image, b, e, d);
+    for (int left = 1; left < kW; left += 13) {
+      std::vector<std::uint32_t> cut = backdrop;
+      SoftwareRaster part(cut.data(), kW, kH, kW, 0, kH);
+      part.SetClip({left, 0, kW - left - left % 5, kH});
+      part.DrawTriangle(c.image, a, b, d);
+      part.DrawTriangle(c.image, b, e, d);
+      for (int y = 0; y < kH; ++y)
+        for (int x = part.clipLeft(); x < part.clipRight(); ++x)
+          wrong += cut[static_cast<std::size_t>(y * kW + x)] != whole[static_cast<std::size_t>(y * kW + x)];
+    }
+    }
+    EXPECT_EQ(wrong, 0) << c.name;
+  }
+}
+
 TEST(SoftwareRasterClip, ClearFillsTheClipOnlyAndAClipOffTheTargetTouchesNothing) {
   constexpr int kW = 40, kH = 30;
   const std::vector<std::uint32_t> backdrop = Backdrop(kW, kH);
@@ -310,6 +355,28 @@ TEST_P(RenderDamageTest, AFrameRedrawsOnlyWhatChangedAndAllOfItAfterInvalidate) 
   RunFrames(1);
   EXPECT_TRUE(g.drewWhole()) << "a new background colour";
   EXPECT_TRUE(At({0.9f, -1.9f, 0}).Near(kBlue));
+}
+
+// Regression: an SVG drawn at two very different sizes in every frame (a food on its rope and
+// the same food small in an order) was rasterised again for each of them in every frame, so
+// nothing that showed it ever stayed the same from one frame to the next.
+TEST_P(RenderDamageTest, AnSvgDrawnAtTwoSizesEveryFrameKeepsATextureForEach) {
+  const std::string svg =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">)"
+      R"(<circle cx="5" cy="5" r="4" fill="#00ff00"/></svg>)";
+  std::string error;
+  SpriteSettings ppu10;
+  ppu10.pixelsPerUnit = 10;
+  const std::shared_ptr<Sprite> sprite = Sprite::Decode(svg, "art/Pea", ppu10, error);
+  ASSERT_TRUE(sprite) << error;
+  AddSprite("large", sprite, {0, 0.8f, 0});
+  SpriteRenderer& small = AddSprite("small", sprite, {0, -1, 0});
+  small.transform().SetLocalScale({0.2f, 0.2f, 1});
+  RunFrames(2);
+  RunFrames(1);
+  EXPECT_EQ(window->graphics().damagedPixels(), 0u) << "the same two copies as the frame before";
+  EXPECT_TRUE(At({0, 0.8f, 0}).Near(kGreen));
+  EXPECT_TRUE(At({0, -1, 0}).Near(kGreen));
 }
 
 INSTANTIATE_TEST_SUITE_P(Passes, RenderDamageTest,
