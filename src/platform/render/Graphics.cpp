@@ -783,19 +783,28 @@ SDL_Texture* Graphics::TextureFor(const Sprite& sprite, float pixelsPerUnit) {
   e.sprite = sprite.weak_from_this();
   float scale = 1;
   if (sprite.isVector()) {
-    // A texture made for at most 1% less and at most twice as much as is wanted serves; of
-    // several, the one nearest the size wanted.
+    // The sprite's current texture (the first) serves while it was made for at most 1% less
+    // and at most twice as much as is wanted; else it is made again for the size wanted, unless
+    // a texture of that very scale is still kept from before, which then becomes the current
+    // one. So each draw gets the pixels it would get were every texture made afresh, and a
+    // sprite drawn at two sizes in each frame is not rasterised twice a frame.
     const float wanted = std::max(pixelsPerUnit / sprite.pixelsPerUnit(), 1.0f / 64);
-    Texture* best = nullptr;
-    for (Texture& t : e.textures)
-      if (wanted <= t.scale * 1.01f && wanted >= t.scale * 0.5f && (!best || t.scale < best->scale)) best = &t;
-    if (best) {
-      best->used = frame_;
-      return best->texture;
+    if (!e.textures.empty()) {
+      Texture& current = e.textures.front();
+      if (wanted <= current.scale * 1.01f && wanted >= current.scale * 0.5f) {
+        current.used = frame_;
+        return current.texture;
+      }
     }
     scale = std::exp2(std::ceil(std::log2(wanted) * kRasterStepsPerOctave) / kRasterStepsPerOctave);
     const float largest = static_cast<float>(std::max(sprite.width(), sprite.height()));
     if (largest * scale > kMaxRasterPixels) scale = kMaxRasterPixels / largest;
+    auto kept = std::find_if(e.textures.begin(), e.textures.end(), [&](const Texture& t) { return t.scale == scale; });
+    if (kept != e.textures.end()) {
+      kept->used = frame_;
+      std::rotate(e.textures.begin(), kept, kept + 1);
+      return e.textures.front().texture;
+    }
   } else if (!e.textures.empty()) {
     e.textures.front().used = frame_;
     return e.textures.front().texture;
@@ -832,7 +841,7 @@ SDL_Texture* Graphics::TextureFor(const Sprite& sprite, float pixelsPerUnit) {
     e.textures.erase(oldest);
   }
   owners_[texture] = argb;
-  e.textures.push_back(Texture{texture, scale, std::move(argb), frame_});
+  e.textures.insert(e.textures.begin(), Texture{texture, scale, std::move(argb), frame_});
   return texture;
 }
 
@@ -844,16 +853,11 @@ void Graphics::DropUnused() {
       it = textures_.erase(it);
       continue;
     }
-    // Of a sprite's textures, those this frame asked for stay, or else the last one asked for
-    // (a sprite not drawn for a while keeps one texture, as it always has).
+    // Of a sprite's textures, the current one stays and so do those this frame asked for (a
+    // sprite not drawn for a while keeps one texture, as it always has).
     if (e.textures.size() > 1) {
-      std::uint64_t keepFrom = frame_;
-      if (std::none_of(e.textures.begin(), e.textures.end(), [&](const Texture& t) { return t.used == frame_; }))
-        keepFrom = std::max_element(e.textures.begin(), e.textures.end(), [](const Texture& a, const Texture& b) {
-                     return a.used < b.used;
-                   })->used;
-      for (Texture& t : e.textures)
-        if (t.used < keepFrom) DestroyTexture(t);
+      for (std::size_t i = 1; i < e.textures.size(); ++i)
+        if (e.textures[i].used != frame_) DestroyTexture(e.textures[i]);
       e.textures.erase(std::remove_if(e.textures.begin(), e.textures.end(),
                                       [](const Texture& t) { return t.texture == nullptr; }),
                        e.textures.end());

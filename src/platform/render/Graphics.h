@@ -153,9 +153,9 @@ class Graphics {
     std::shared_ptr<const Pixels> pixels;  // only while rasterising
     std::uint64_t used = 0;                // the last frame (frame_) that asked for it
   };
-  /// A sprite's textures: one, or for an SVG drawn at very different sizes in one frame (a food
-  /// on its rope and the same food small in an order) one per size, so that neither is made
-  /// again every frame.
+  /// A sprite's textures, the current one first: one, or for an SVG drawn at very different
+  /// sizes in one frame (a food on its rope and the same food small in an order) one per size,
+  /// so that neither is made again every frame.
   struct Entry {
     std::weak_ptr<const Sprite> sprite;
     std::vector<Texture> textures;
