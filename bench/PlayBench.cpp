@@ -10,7 +10,9 @@
 // player's own thinking, which runs after each frame, left out; that is the cost of the game a
 // player plays); then the median and 99th-percentile CPU time of a frame, and the shares. The
 // baseline of each ratio is real time (a frame every 1/60 s); the drawn runs also say what
-// drawing costs against the run without it.
+// drawing costs against the run without it, and how much of the target each drawn frame drew
+// (the game draws only what changed): the share of frames redrawn whole, and the median and
+// mean pixels a frame.
 //
 //   PlayBench [--levels N] [--seed S]
 #include <algorithm>
