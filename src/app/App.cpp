@@ -229,6 +229,7 @@ int RunGame(const CommandLine& options) {
   ws.headless = headless;
   ws.width = options.width;
   ws.height = options.height;
+  ws.drawChangesOnly = true;  // most of a frame is the one before it
   std::unique_ptr<Window> window = Window::Open(ws);
   if (!window && !headless) {
     Debug::Notice("skewers: no window could be opened; running headless");

@@ -10,7 +10,8 @@
 // gone is freed at the end of the next frame. An SVG sprite is rasterised for the pixel size it
 // is drawn at and rasterised again when it is drawn much larger (or less than half as large) and
 // that size has held for kSettleFrames frames (or kMostWaitFrames have passed, or it is wanted
-// more than kMostMagnified times larger); a zoom in between draws the texture it has, scaled. SVG rasters are read from and kept in the RasterCache when one is set.
+// more than kMostMagnified times larger); a zoom in between draws the texture it has, scaled.
+// SVG rasters are read from and kept in the RasterCache when one is set.
 //
 // Headless frames (UseBands) are drawn by the engine's own rasteriser, SoftwareRaster, straight
 // into the target surface's pixels: the frame's triangles and copies are recorded once, then each
@@ -31,6 +32,19 @@
 // limited to what needs it: the pass knows, row by row, which columns the last frame drew into
 // (everything else still holds the background), and clears only those, less what an opaque copy
 // drawn first in this frame covers anyway.
+//
+// Drawing only what changed (SetDrawChangesOnly, which the game turns on): the pass keeps the
+// last frame's batches, with their pixels, and matches this frame's against them in order (a hash
+// per batch, then an exact comparison of its texture, vertices or copy geometry, colour and
+// flip); the matched ones form a common subsequence of both lists. Every pixel outside the bounds
+// of the batches left unmatched, in either frame, is made of the same batches in the same order
+// over the same background as last frame, so the target already holds it. That damage is kept
+// as a few rectangles (a grid of 16-pixel tiles, runs of damaged tiles merged into rectangles);
+// each is cleared (less what an opaque copy drawn first covers) and every batch that touches it
+// is drawn again clipped to it, which gives exactly the pixels of the whole frame. The frame's
+// work is then only the damage's, and is cut into bands, or drawn in one piece, as above. A
+// first frame, a new background colour, a new or resized target or anything written into it by
+// someone else (Invalidate) damages the whole target.
 //
 // Without UseBands (a window on a GPU, or UseSdlRenderer) every frame goes through the SDL
 // renderer instead: SDL_RenderGeometry for triangles and SDL_RenderCopyExF for copies.
@@ -87,6 +101,22 @@ class Graphics {
   int bandsUsed() const { return bandsUsed_; }
   /// Pixels the last frame cleared (raster only).
   std::size_t clearedPixels() const { return clearedPixels_; }
+  /// From the next frame on (raster only), redraws only the parts of the target where this
+  /// frame's batches differ from the last frame's; off draws every batch whole each frame.
+  /// Off by default; either way every frame's pixels are the same.
+  void SetDrawChangesOnly(bool on);
+  bool drawsChangesOnly() const { return drawChangesOnly_; }
+  /// Forgets what the target holds, so the next frame is drawn whole. Call it after writing into
+  /// the target outside a frame.
+  void Invalidate();
+  /// Pixels the last frame drew into (raster): the damage when drawing changes only, else the
+  /// whole target.
+  std::size_t damagedPixels() const { return damagedPixels_; }
+  /// True when the last frame (raster) redrew the whole target.
+  bool drewWhole() const { return drewWhole_; }
+  /// The rectangles the last frame drew into (raster, drawing changes only): disjoint, within
+  /// the target.
+  const std::vector<SDL_Rect>& damage() const { return damage_; }
   /// True while frames are drawn with SoftwareRaster (after UseBands).
   bool rasterising() const { return target_ != nullptr; }
 
@@ -124,7 +154,7 @@ class Graphics {
   /// Renderers drawn and draw calls (triangle batches and scaled copies) made in the last frame.
   int renderersDrawn() const { return renderersDrawn_; }
   int drawCalls() const { return drawCalls_; }
-  /// Textures held now.
+  /// Sprites textures are held for now.
   std::size_t textureCount() const { return textures_.size(); }
 
  private:
@@ -135,17 +165,23 @@ class Graphics {
     RasterImage image;
     bool opaque = false;  // every texel's alpha is 255
   };
+  struct Texture {
+    SDL_Texture* texture = nullptr;
+    float scale = 0;                       // raster scale of an SVG; 1 for a bitmap
+    std::shared_ptr<const Pixels> pixels;  // only while rasterising
+    std::uint64_t used = 0;                // the last frame (frame_) that asked for it
+  };
+  /// A sprite's textures, the current one first: one, or for an SVG drawn at very different
+  /// sizes in one frame (a food on its rope and the same food small in an order) one per size,
+  /// so that neither is made again every frame.
   static constexpr std::uint64_t kNotOut = ~std::uint64_t{0};
   struct Entry {
     std::weak_ptr<const Sprite> sprite;
-    SDL_Texture* texture = nullptr;
-    float scale = 0;  // raster scale of an SVG; 1 for a bitmap
+    std::vector<Texture> textures;
     bool failed = false;
-    int width = 0, height = 0;  // texels
-    std::shared_ptr<const Pixels> pixels;  // only while rasterising
-    // An SVG's wanted scale outside what its texture serves: the first asked in the frame
-    // `seenFrame`, unchanged since the frame `steadySince`.
-    // `outSince`: the first frame of the run of frames in which it was so.
+    // An SVG's wanted scale that no texture serves while the current one is drawn scaled: the
+    // first asked in the frame `seenFrame`, unchanged since the frame `steadySince`; `outSince`
+    // the first frame of the run of frames in which it was so.
     float lastWanted = 0;
     std::uint64_t seenFrame = ~std::uint64_t{0};
     std::uint64_t steadySince = 0;
@@ -164,6 +200,8 @@ class Graphics {
     SDL_Rect bounds{};
     /// Pixels it is expected to cover, for deciding on the bands.
     double work = 0;
+    /// Of what it draws, for matching it against the last frame's (drawing changes only).
+    std::uint64_t hash = 0;
   };
   /// Columns [begin, end) of one target row; empty when begin >= end.
   struct Span {
@@ -171,10 +209,11 @@ class Graphics {
   };
   struct Workers;
 
+  void DestroyTexture(Texture& t);
   void DestroyTextures(Entry& e);
-  /// Takes an entry's texture out of use but keeps it until the frame has been drawn: a batch
-  /// recorded before an SVG was rasterised again may still name it.
-  void RetireTexture(Entry& e);
+  /// Takes a texture out of use but keeps it until the frame has been drawn: a batch recorded
+  /// before may still name it.
+  void RetireTexture(Texture& t);
   void DestroyRetired();
   void DestroyAllTextures();
   void DropUnused();
@@ -190,13 +229,30 @@ class Graphics {
   std::size_t PlanClearing(SDL_Color background);
   /// Cuts the target's rows into bands_ of about equal work for this frame.
   void SplitBands();
+  /// Cuts the rows into bands_ at equal shares of rowWork_ (work by row, `total` in all).
+  void CutBands(double total);
+  /// DrawRaster when drawing changes only.
+  void DrawChanges(SDL_Color background);
+  /// Clears and draws the damage within the band's rows.
+  void DrawDamageInBand(SoftwareRaster& raster, SDL_Color background) const;
+  /// Marks in matched_ and lastMatched_ a common subsequence of batches_ and lastBatches_.
+  void MatchBatches();
+  /// True when batch i of this frame draws exactly what batch j of the last frame drew.
+  bool SameBatch(std::size_t i, std::size_t j) const;
+  /// Sets damage_ from the batches left unmatched.
+  void CollectDamage();
+  /// Columns [begin, end) of row y of `rect` that need clearing before drawing into it: all but
+  /// what cover_ (an opaque copy drawn first) stores anyway.
+  Span ClearSpan(const SDL_Rect& rect, int y) const;
   /// The raster pixels of the texture of `texture`, or null when it is not one of ours.
   const std::shared_ptr<const Pixels>* PixelsOf(SDL_Texture* texture) const;
 
   SDL_Renderer& renderer_;
   SDL_Surface* target_ = nullptr;  // rasterised into when set; not owned
   std::unordered_map<std::uint64_t, Entry> textures_;
-  std::unordered_map<SDL_Texture*, Entry*> owners_;
+  /// Every texture held, with its raster pixels (null when drawing through SDL).
+  std::unordered_map<SDL_Texture*, std::shared_ptr<const Pixels>> owners_;
+  std::uint64_t frame_ = 0;  // frames begun
   /// Textures replaced during this frame, with their raster pixels; freed when it ends.
   std::unordered_map<SDL_Texture*, std::shared_ptr<const Pixels>> retired_;
   std::vector<SoftwareRaster> bands_;
@@ -207,7 +263,6 @@ class Graphics {
   std::vector<int> recordedIndices_;
   int renderersDrawn_ = 0;
   int drawCalls_ = 0;
-  std::uint64_t frame_ = 0;  // frames drawn
   int rasterisations_ = 0;
   int cacheHits_ = 0;
   double minWorkForBands_ = kMinWorkForBands;
@@ -221,6 +276,23 @@ class Graphics {
   std::vector<Span> drawing_;     // the frame being drawn: what it draws into
   std::vector<Span> clearSpans_;  // the frame being drawn: what it clears
   std::vector<double> rowWork_;   // the frame being drawn: work by row, for SplitBands
+  // Drawing changes only: the last frame's batches (with their pixels, so that no texture's
+  // memory is reused while they are remembered) and what the target held then.
+  bool drawChangesOnly_ = false;
+  bool lastKnown_ = false;  // the target holds exactly the last frame
+  SDL_Color lastColor_{};
+  const void* lastPixels_ = nullptr;  // the target then: its pixels, and pitch (x), width and height
+  SDL_Rect lastSize_{};
+  std::vector<Batch> lastBatches_;
+  std::vector<SDL_Vertex> lastVertices_;
+  std::vector<int> lastIndices_;
+  std::vector<char> matched_, lastMatched_;  // the frame being drawn: batches matched
+  std::vector<int> diagonals_, trace_;       // MatchBatches' working space
+  std::vector<std::uint8_t> tiles_;          // the frame being drawn: damaged tiles
+  std::vector<SDL_Rect> damage_;
+  SDL_Rect cover_{};  // the frame being drawn: what an opaque first copy stores, else empty
+  std::size_t damagedPixels_ = 0;
+  bool drewWhole_ = false;
 };
 
 }  // namespace skewers
