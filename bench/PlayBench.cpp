@@ -10,7 +10,9 @@
 // player's own thinking, which runs after each frame, left out; that is the cost of the game a
 // player plays); then the median and 99th-percentile CPU time of a frame, and the shares. The
 // baseline of each ratio is real time (a frame every 1/60 s); the drawn runs also say what
-// drawing costs against the run without it.
+// drawing costs against the run without it, and how much of the target each drawn frame drew
+// (the game draws only what changed): the share of frames redrawn whole, and the median and
+// mean pixels a frame.
 //
 //   PlayBench [--levels N] [--seed S]
 #include <algorithm>
@@ -39,6 +41,9 @@ struct Figures {
   double shares[kFrameSections] = {};
   double slowShares[kFrameSections] = {};  ///< the same, over the frames at or above the p99
   std::vector<std::pair<double, std::size_t>> slowest;  ///< the five longest frames: wall ms, frame number
+  double drawnFrames = 0, wholeFrames = 0;  ///< frames drawn, and of those redrawn whole
+  double medianDrawnPixels = 0, meanDrawnPixels = 0;  ///< target pixels a drawn frame drew (again)
+  double pixels = 0;  ///< the target's
 };
 
 double Percentile(std::vector<double> v, double p) {
@@ -85,6 +90,16 @@ bool Play(const char* label, bool draw, int width, int height, int levels, const
     for (int s = 0; s < kFrameSections; ++s) sections[s] += static_cast<double>(f.sectionNs[s]) / 1e9;
   }
   out.frames = static_cast<double>(frames.size());
+  std::vector<double> drawn;
+  for (const FrameTimes& f : frames) {
+    if (f.drawnPixels < 0) continue;
+    drawn.push_back(static_cast<double>(f.drawnPixels));
+    out.wholeFrames += f.drawnWhole;
+  }
+  out.drawnFrames = static_cast<double>(drawn.size());
+  out.medianDrawnPixels = Percentile(drawn, 0.5);
+  for (double d : drawn) out.meanDrawnPixels += d / static_cast<double>(drawn.size());
+  out.pixels = static_cast<double>(width) * height;
   out.gameFrameSeconds = wall;
   out.medianCpuMs = Percentile(cpuMs, 0.5);
   out.p99CpuMs = Percentile(cpuMs, 0.99);
@@ -118,6 +133,11 @@ void Print(const char* label, const Figures& f) {
   std::printf("%s, frame CPU time: median %.4f ms, p99 %.4f ms\n", label, f.medianCpuMs, f.p99CpuMs);
   PrintShares(label, "share of a frame", f.shares);
   PrintShares(label, "share of the frames at or above the p99", f.slowShares);
+  if (f.drawnFrames > 0)
+    std::printf("%s, drawing: %.0f frames drawn, %.1f%% of them redrawn whole; pixels drawn a frame: median %.0f "
+                "(%.2f%% of the target), mean %.0f (%.2f%%)\n",
+                label, f.drawnFrames, 100 * f.wholeFrames / f.drawnFrames, f.medianDrawnPixels,
+                100 * f.medianDrawnPixels / f.pixels, f.meanDrawnPixels, 100 * f.meanDrawnPixels / f.pixels);
   std::printf("%s, the longest frames:", label);
   for (const auto& [ms, frame] : f.slowest) std::printf(" frame %zu %.2f ms;", frame, ms);
   std::printf("\n");

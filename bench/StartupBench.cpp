@@ -4,9 +4,9 @@
 // Headless first, then in a window: under the display in DISPLAY, or under an Xvfb server
 // started for the run; the window case is skipped, with the reason, when neither is there.
 //
-// Each program runs once unmeasured (the disk cache, the data directory's first use), then ten
-// times each, the two taking turns so that the machine's noise falls on both; the figures are
-// medians. A run is timed from just before it is spawned to the moment its line ("skewers:
+// Each program runs once unmeasured (the disk cache, the data directory's first use, the game's
+// raster cache filled: its figure is printed apart, as the cold start-up), then ten times each,
+// the two taking turns so that the machine's noise falls on both; the figures are medians. A run is timed from just before it is spawned to the moment its line ("skewers:
 // main menu presented at frame N", "bare: frame presented") arrives on its standard output; its
 // peak resident memory is the kernel's account of it when it has ended.
 //
@@ -204,6 +204,7 @@ bool Measure(const char* mode, bool window, const std::string& display, int runs
   std::vector<std::string> bare = {SKEWERS_BARE_PROGRAM};
   if (window) bare.emplace_back("--window");
   std::vector<double> gameMs, bareMs, gameMiB, bareMiB;
+  Run coldGame, coldBare;
   const fs::path errors = dir / "stderr.txt";
   for (int i = -1; i < runs; ++i) {  // run -1 is the unmeasured one
     std::string error;
@@ -219,7 +220,11 @@ bool Measure(const char* mode, bool window, const std::string& display, int runs
                   Tail(errors).c_str());
       return false;
     }
-    if (i < 0) continue;
+    if (i < 0) {
+      coldGame = *g;
+      coldBare = *b;
+      continue;
+    }
     gameMs.push_back(g->ms);
     bareMs.push_back(b->ms);
     gameMiB.push_back(g->peakMiB);
@@ -231,6 +236,12 @@ bool Measure(const char* mode, bool window, const std::string& display, int runs
               Fixed(*std::max_element(gameMs.begin(), gameMs.end())).c_str(), Fixed(gm / bm, 2).c_str());
   std::printf("peak resident memory, %s: game %s MiB, bare %s MiB (medians of %d) = %sx\n", mode, Fixed(gr).c_str(),
               Fixed(br).c_str(), runs, Fixed(gr / br, 2).c_str());
+  // The first run found an empty state directory: the art had to be drawn, not read from the
+  // raster cache, as at a player's very first start. One run, so a rough figure; no budget.
+  std::printf("cold start-up, %s (the first run, nothing cached yet): game %s ms, bare %s ms = %sx; peak resident "
+              "memory %s MiB\n",
+              mode, Fixed(coldGame.ms).c_str(), Fixed(coldBare.ms).c_str(), Fixed(coldGame.ms / coldBare.ms, 2).c_str(),
+              Fixed(coldGame.peakMiB).c_str());
   std::fflush(stdout);
   return true;
 }

@@ -31,6 +31,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "gameplay/LevelMgr.h"
 #include "platform/base/Console.h"
 #include "platform/base/Debug.h"
+#include "platform/render/RasterCache.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Resources.h"
 #include "platform/scene/SceneLoader.h"
@@ -83,6 +84,18 @@ class RunLog {
   }
 
   LogLevel oldLevel_;
+};
+
+/// The state directory's raster cache, from the start of RunGame to its end: every start after
+/// the first reads the art it drew before.
+class RunRasterCache {
+ public:
+  explicit RunRasterCache(const CommandLine& options) {
+    RasterCache::SetShared(std::make_unique<RasterCache>(LogFileOf(options).parent_path() / RasterCache::kFolderName));
+  }
+  ~RunRasterCache() { RasterCache::SetShared(nullptr); }
+  RunRasterCache(const RunRasterCache&) = delete;
+  RunRasterCache& operator=(const RunRasterCache&) = delete;
 };
 }  // namespace
 
@@ -187,6 +200,7 @@ void ApplyLevelFlags(const CommandLine& options) {
 int RunGame(const CommandLine& options) {
   gQuitRequested = false;
   const RunLog runLog(options);
+  const RunRasterCache rasterCache(options);
   bool headless = options.headless;
   if (!headless && !HasDisplay()) {
     Debug::Notice("skewers: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); running headless");
@@ -215,6 +229,7 @@ int RunGame(const CommandLine& options) {
   ws.headless = headless;
   ws.width = options.width;
   ws.height = options.height;
+  ws.drawChangesOnly = true;  // most of a frame is the one before it
   std::unique_ptr<Window> window = Window::Open(ws);
   if (!window && !headless) {
     Debug::Notice("skewers: no window could be opened; running headless");

@@ -144,6 +144,7 @@ void FoodMgr::LoadFoods() {
   foodTemplates.clear();
   dict.clear();
   outlines.clear();
+  outlineSources.clear();
   spriteList.clear();
   const auto& names = OrderIntPair::keyValuePairs;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -158,23 +159,14 @@ void FoodMgr::LoadFoods() {
       else Log::Error(path + ": " + error);  // the path, then why it gives no template
       if (made) Object::DestroyImmediate(made);
       foodTemplates.emplace_back();  // the empty place keeps every later type on its own number
-      outlines.emplace_back();
+      outlineSources.emplace_back();
     } else {
       for (PolygonCollider2D* col : made->GetComponents<PolygonCollider2D>()) Object::DestroyImmediate(col);
       food->orderType = type;
       foodTemplates.emplace_back(food);
       dict[type] = food;
-      std::vector<std::vector<Vector2>> outline;
       SpriteRenderer* renderer = made->GetComponent<SpriteRenderer>();
-      std::shared_ptr<Sprite> sprite = renderer ? renderer->sprite() : nullptr;
-      if (sprite) outline = SpriteOutline(*sprite);
-      if (outline.empty()) {
-        const Vector2 size = sprite ? sprite->size() : Vector2{0.5f, 0.5f};
-        Log::Error(path + ": its sprite has no opaque outline; the food gets a box of " + std::to_string(size.x) +
-                   " x " + std::to_string(size.y) + " as its collider");
-        outline = Box(size);
-      }
-      outlines.push_back(std::move(outline));
+      outlineSources.push_back({true, path, renderer ? renderer->sprite() : nullptr});
     }
     std::string iconError;
     spriteList.push_back(Resources::TryLoad<Sprite>("foods/Img/" + std::to_string(i) + "-" + names[i].first, iconError));
@@ -183,8 +175,26 @@ void FoodMgr::LoadFoods() {
 
 const std::vector<std::vector<Vector2>>& FoodMgr::OutlineOf(std::int32_t type) const {
   static const std::vector<std::vector<Vector2>> kNone;
-  if (type < 0 || static_cast<std::size_t>(type) >= outlines.size()) return kNone;
-  return outlines[static_cast<std::size_t>(type)];
+  if (type < 0 || static_cast<std::size_t>(type) >= outlineSources.size()) return kNone;
+  const auto index = static_cast<std::size_t>(type);
+  const OutlineSource& source = outlineSources[index];
+  if (!source.food) return kNone;
+  if (outlines.size() < outlineSources.size()) outlines.resize(outlineSources.size());
+  std::optional<std::vector<std::vector<Vector2>>>& traced = outlines[index];
+  if (!traced) {
+    // Tracing draws the sprite: done for a type when a food of it first needs its collider
+    // rather than for every type at start-up.
+    std::vector<std::vector<Vector2>> outline;
+    if (source.sprite) outline = SpriteOutline(*source.sprite);
+    if (outline.empty()) {
+      const Vector2 size = source.sprite ? source.sprite->size() : Vector2{0.5f, 0.5f};
+      Log::Error(source.path + ": its sprite has no opaque outline; the food gets a box of " + std::to_string(size.x) +
+                 " x " + std::to_string(size.y) + " as its collider");
+      outline = Box(size);
+    }
+    traced = std::move(outline);
+  }
+  return *traced;
 }
 
 // ---- the level ------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,7 @@ class FoodMgr : public MonoSingleton<FoodMgr> {
   /// True while a tap is accepted.
   bool canThrowNow() const { return canThrow; }
   /// The outlines a food of `type` gets as its collider (local units); empty when unknown.
+  /// Traced from the food's sprite when first asked for (its first spawn), not at start-up.
   const std::vector<std::vector<Vector2>>& OutlineOf(std::int32_t type) const;
 
   /// Lets go of the hanging food nearest to world point `p` (x and y count; z is ignored). A
@@ -99,7 +101,15 @@ class FoodMgr : public MonoSingleton<FoodMgr> {
   bool canThrow = false;
   Ref<LevelMgr> levelMgr;
   Ref<GameObject> prototypes;
-  std::vector<std::vector<std::vector<Vector2>>> outlines;
+  /// Per type: what its outline is traced from (a food with no template has none), and the
+  /// outline once traced.
+  struct OutlineSource {
+    bool food = false;
+    std::string path;
+    std::shared_ptr<Sprite> sprite;
+  };
+  std::vector<OutlineSource> outlineSources;
+  mutable std::vector<std::optional<std::vector<std::vector<Vector2>>>> outlines;
   std::shared_ptr<Template> follower;
 };
 

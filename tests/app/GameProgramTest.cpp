@@ -128,6 +128,35 @@ TEST_F(GameRunTest, WithNoDisplayTheGameSaysSoAndRunsHeadless) {
   EXPECT_TRUE(log.Has("skewers: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); running headless"));
 }
 
+// The art a start draws is kept in the state directory's raster cache: the next start reads it
+// and shows the very same frames; a state directory that cannot hold the cache starts the same.
+TEST_F(GameRunTest, AStartAfterTheFirstShowsTheSameMenuFromTheRasterCacheAndOneWithoutACacheToo) {
+  options.frames = 40;  // into the menu's launch zoom
+  options.seed = 7;     // the same scene in every run
+  options.screenshotFrame = 40;
+  auto shoot = [&](const std::string& name) {
+    const auto file = temp.path() / (name + ".png");
+    options.screenshot = file.string();
+    EXPECT_EQ(RunGame(options), 0) << name;
+    return ReadFile(file);
+  };
+  LogCapture log;
+  const std::string cold = shoot("cold");
+  ASSERT_FALSE(cold.empty());
+  const auto cache = temp.path() / "state" / "raster-cache";
+  ASSERT_TRUE(std::filesystem::is_directory(cache));
+  std::size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(cache)) entries += e.path().extension() == ".argb" ? 1 : 0;
+  EXPECT_GT(entries, 10u) << "the menu's art";
+  EXPECT_EQ(shoot("warm"), cold) << "the cached art draws the same frame, byte for byte";
+
+  // No cache: the state directory is a file's child, so nothing can be made there.
+  std::ofstream(temp.path() / "a-file") << "in the way";
+  options.stateDir = (temp.path() / "a-file" / "state").string();
+  EXPECT_EQ(shoot("without"), cold);
+  EXPECT_FALSE(log.Contains("", LogLevel::Error));
+}
+
 // --until-menu (the start-up benchmark's end mark): the run ends with the frame that first
 // showed the main menu, and says which; a frame limit reached first ends it without the line.
 TEST_F(GameRunTest, UntilMenuEndsTheRunWithTheFirstFrameThatShowedTheMainMenu) {

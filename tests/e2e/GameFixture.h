@@ -20,7 +20,9 @@
 #include "platform/storage/KeyValueStore.h"
 #include "platform/system/Window.h"
 #include "platform/tasks/Time.h"
+#include "e2e/GameGlobals.h"
 #include "support/Harness.h"
+#include "support/HeadlessWindow.h"
 #include "support/TempDir.h"
 
 namespace skewers::testing {
@@ -32,7 +34,7 @@ class GameTest : public EngineTest {
   GameTest() { Boot(11); }
   ~GameTest() override {
     ShutDownGame();
-    TearDownData();
+    ResetGameGlobals();
   }
 
   /// Starts the program afresh (a new engine, window and start scene) on the same player data.
@@ -43,11 +45,7 @@ class GameTest : public EngineTest {
     Resources::SetAssetRoot(SKEWERS_ASSET_DIR);
     DataDirectory::Set(dataDir.path());
     KeyValueStore::ResetDefault();
-    WindowSettings settings;
-    settings.headless = true;
-    settings.width = kWidth;
-    settings.height = kHeight;
-    window = Window::Open(settings);
+    window = OpenHeadlessWindow(kWidth, kHeight);
     ASSERT_NE(window, nullptr);
     // Nobody looks at these frames: only those a screenshot asks for are drawn (a test that reads
     // pixels switches drawing back on).
@@ -65,11 +63,6 @@ class GameTest : public EngineTest {
     KeyValueStore::ResetDefault();
     CommonMgr::timeScale = 1;
     CommonMgr::physicalScale = 1;
-  }
-  void TearDownData() {
-    DataDirectory::Set({});
-    Resources::SetAssetRoot({});
-    RandomHelper::SetSeed(std::nullopt);
   }
 
   /// Runs frames until `done` holds, at most `maxMs` of game time; true when it held.

@@ -33,6 +33,8 @@
 #include "services/Sdk_RateMyAppMgr.h"
 #include "ui/UIMain.h"
 #include "ui/UIMgr.h"
+#include "support/HeadlessWindow.h"
+#include "support/ObjectPath.h"
 #include "support/Pointer.h"
 
 namespace skewers {
@@ -59,12 +61,7 @@ class GameLifeTest : public testing::PlayTest {
 
   GameLifeTest() {
     Dialogs::SetScriptedAnswer("");  // a rate dialog is dismissed, as a player closing it
-    WindowSettings settings;
-    settings.headless = true;
-    settings.width = kWidth;
-    settings.height = kHeight;
-    settings.renderThreads = 1;
-    window = Window::Open(settings);
+    window = testing::OpenHeadlessWindow(kWidth, kHeight, 1);
     ui = Game::GetMgr<UIMgr>();
     audio = Game::GetMgr<AudioMgr>();
     for (std::string_view key : {AllEvent::Evt_Start, AllEvent::Evt_OpenInGameUI, AllEvent::Evt_CloseInGameUI,
@@ -90,16 +87,7 @@ class GameLifeTest : public testing::PlayTest {
   /// The object named `path` ("Panel/Continue") below the root of the window `type`.
   GameObject* Find(std::string_view type, std::string_view path) const {
     UIMain* w = ui->Get(std::string(type));
-    GameObject* at = w ? &w->gameObject() : nullptr;
-    while (at && !path.empty()) {
-      const std::size_t slash = path.find('/');
-      GameObject* next = nullptr;
-      for (const auto& child : at->children())
-        if (child->name() == path.substr(0, slash)) next = child.get();
-      at = next;
-      path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-    }
-    return at;
+    return w ? testing::FindBelow(w->gameObject(), path) : nullptr;
   }
   /// A press at the centre of the button `path` of the window `type`, where it is drawn.
   void PressButton(std::string_view type, std::string_view path) {

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "data/RandomHelper.h"
+#include "e2e/GameGlobals.h"
 #include "gameplay/Food.h"
 #include "gameplay/FoodJoint.h"
 #include "platform/physics/DistanceJoint2D.h"
@@ -74,14 +75,7 @@ GameSession::GameSession() {
 GameSession::~GameSession() {
   window.reset();
   engine.reset();
-  // The game flow sets the time factors at a pause or a level's end; the next test starts
-  // from the program's start values.
-  CommonMgr::timeScale = 1;
-  CommonMgr::physicalScale = 1;
-  KeyValueStore::ResetDefault();
-  DataDirectory::Set({});
-  Resources::SetAssetRoot({});
-  RandomHelper::SetSeed(std::nullopt);
+  ResetGameGlobals();
   Screen::SetSize(Screen::kDefaultWidth, Screen::kDefaultHeight);
   Dialogs::SetResponder({});
   if (sdlEvents_) SDL_QuitSubSystem(SDL_INIT_EVENTS);

@@ -21,8 +21,9 @@
 #include "platform/storage/KeyValueStore.h"
 #include "platform/system/Window.h"
 #include "support/Harness.h"
-#include "support/TempDir.h"
+#include "support/HeadlessWindow.h"
 #include "support/Pointer.h"
+#include "support/TempDir.h"
 #include "ui/UIMain.h"
 #include "ui/UIMgr.h"
 
@@ -40,11 +41,7 @@ class PauseWindowTest : public testing::EngineTest {
   PauseWindowTest() {
     DataDirectory::Set(dataDir.path());
     KeyValueStore::ResetDefault();
-    WindowSettings settings;
-    settings.headless = true;
-    settings.width = kWidth;
-    settings.height = kHeight;
-    window = Window::Open(settings);
+    window = testing::OpenHeadlessWindow(kWidth, kHeight);
     EXPECT_NE(SceneLoader::LoadScene("scenes/Start"), nullptr);
     RunFrames(1);
     ui = Game::GetMgr<UIMgr>();

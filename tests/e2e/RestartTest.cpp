@@ -16,8 +16,11 @@
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Text.h"
+#include "e2e/GameGlobals.h"
 #include "screens/GameScreensFixture.h"
 #include "screens/UI_GameInfo.h"
+#include "support/HeadlessWindow.h"
+#include "support/ObjectPath.h"
 #include "support/Pointer.h"
 
 namespace skewers::testing {
@@ -34,12 +37,7 @@ class RestartTest : public EngineTest {
   ~RestartTest() override {
     window.reset();
     engine.reset();
-    CommonMgr::timeScale = 1;
-    CommonMgr::physicalScale = 1;
-    KeyValueStore::ResetDefault();
-    DataDirectory::Set({});
-    Resources::SetAssetRoot({});
-    RandomHelper::SetSeed(std::nullopt);
+    ResetGameGlobals();
   }
 
   /// Starts the program on the player data in `dir`: its window (headless), the start scene and
@@ -47,11 +45,7 @@ class RestartTest : public EngineTest {
   void Launch(const std::filesystem::path& dir) {
     DataDirectory::Set(dir);
     KeyValueStore::ResetDefault();
-    WindowSettings settings;
-    settings.headless = true;
-    settings.width = kWidth;
-    settings.height = kHeight;
-    window = Window::Open(settings);
+    window = OpenHeadlessWindow(kWidth, kHeight);
     ASSERT_NE(SceneLoader::LoadScene("scenes/Start"), nullptr);
     RunFrames(3);
     ui = Game::GetMgr<UIMgr>();
@@ -119,16 +113,7 @@ class RestartTest : public EngineTest {
   }
   /// The object named `path` ("Panel/Close") below the root of `window`.
   static GameObject* Find(const UIMain& window, std::string_view path) {
-    GameObject* at = &window.gameObject();
-    while (at && !path.empty()) {
-      const std::size_t slash = path.find('/');
-      GameObject* next = nullptr;
-      for (const auto& child : at->children())
-        if (child->name() == path.substr(0, slash)) next = child.get();
-      at = next;
-      path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-    }
-    return at;
+    return FindBelow(window.gameObject(), path);
   }
   template <class T>
   static T* FindComponent(const UIMain& window, std::string_view path) {

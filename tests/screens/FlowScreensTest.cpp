@@ -26,6 +26,7 @@
 #include "screens/UI_PopPanel.h"
 #include "ui/UIMain.h"
 #include "ui/UIMgr.h"
+#include "support/HeadlessWindow.h"
 #include "support/Pointer.h"
 
 namespace skewers {
@@ -36,12 +37,7 @@ constexpr int kWidth = 540, kHeight = 960;
 class FlowScreensTest : public testing::PlayTest {
  protected:
   FlowScreensTest() {
-    WindowSettings settings;
-    settings.headless = true;
-    settings.width = kWidth;
-    settings.height = kHeight;
-    settings.renderThreads = 1;
-    window = Window::Open(settings);
+    window = testing::OpenHeadlessWindow(kWidth, kHeight, 1);
     ui = Game::GetMgr<UIMgr>();
     RunFrames(1);
   }

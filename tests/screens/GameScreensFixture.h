@@ -34,7 +34,9 @@
 #include "platform/ui/RectTransform.h"
 #include "services/AudioMgr.h"
 #include "support/Harness.h"
+#include "support/HeadlessWindow.h"
 #include "support/TempDir.h"
+#include "support/ObjectPath.h"
 #include "support/Pointer.h"
 #include "ui/UIMain.h"
 #include "ui/UIMgr.h"
@@ -53,11 +55,7 @@ class GameScreensTest : public EngineTest {
     Resources::SetAssetRoot(SKEWERS_ASSET_DIR);
     DataDirectory::Set(dataDir.path());
     KeyValueStore::ResetDefault();
-    WindowSettings settings;
-    settings.headless = true;
-    settings.width = kWidth;
-    settings.height = kHeight;
-    window = Window::Open(settings);
+    window = OpenHeadlessWindow(kWidth, kHeight);
     EXPECT_NE(SceneLoader::LoadScene("scenes/Start"), nullptr);
     RunFrames(3);
     ui = Game::GetMgr<UIMgr>();
@@ -111,17 +109,7 @@ class GameScreensTest : public EngineTest {
 
   /// The object named `path` ("Panel/Continue") below the root of `window`.
   static GameObject* Find(const UIMain& window, std::string_view path) {
-    GameObject* at = &window.gameObject();
-    while (at && !path.empty()) {
-      const std::size_t slash = path.find('/');
-      const std::string_view name = path.substr(0, slash);
-      GameObject* next = nullptr;
-      for (const auto& child : at->children())
-        if (child->name() == name) next = child.get();
-      at = next;
-      path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-    }
-    return at;
+    return FindBelow(window.gameObject(), path);
   }
   template <class T>
   static T* FindComponent(const UIMain& window, std::string_view path) {

@@ -21,6 +21,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "support/HeadlessWindow.h"
 
 namespace skewers::testing {
 
@@ -60,12 +61,7 @@ class ScreensTest : public UiTest {
   static constexpr int kWidth = 200, kHeight = 400;
 
   ScreensTest() {
-    WindowSettings settings;
-    settings.headless = true;
-    settings.width = kWidth;
-    settings.height = kHeight;
-    settings.renderThreads = 1;
-    window = Window::Open(settings);
+    window = OpenHeadlessWindow(kWidth, kHeight, 1);
     canvas = &mgr->gameObject().AddComponent<Canvas>();
     for (const Ref<GameObject>& root : mgr->layersList) Stretch(*root);
   }

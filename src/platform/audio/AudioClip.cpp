@@ -103,7 +103,19 @@ std::shared_ptr<AudioClip> AudioClip::Decode(const std::string& bytes, const std
   const auto channels = static_cast<std::size_t>(info.channels);
   std::vector<std::int16_t> samples;
   sf_count_t read = 0;
-  while (read < kMaxFrames) {
+  bool whole = false;
+  // Room for the frames the header claims when the file's size can hold them (16-bit PCM needs
+  // two bytes a sample; a compressed one far fewer), so that a clip is read in one piece rather
+  // than moved from block to growing block; what is really there still decides the end.
+  constexpr sf_count_t kMostSamplesPerByte = 32;
+  if (info.frames > 0 && info.frames < kMaxFrames &&
+      info.frames * info.channels <= static_cast<sf_count_t>(bytes.size()) * kMostSamplesPerByte) {
+    samples.resize(static_cast<std::size_t>(info.frames) * channels);
+    const sf_count_t n = sf_readf_short(f, samples.data(), info.frames);
+    if (n > 0) read = n;
+    whole = read == info.frames;  // every frame the header gives: the end libsndfile reads to
+  }
+  while (!whole && read < kMaxFrames) {
     samples.resize(static_cast<std::size_t>(read + kBlockFrames) * channels);
     const sf_count_t n = sf_readf_short(f, samples.data() + static_cast<std::size_t>(read) * channels, kBlockFrames);
     if (n <= 0) break;
@@ -112,7 +124,7 @@ std::shared_ptr<AudioClip> AudioClip::Decode(const std::string& bytes, const std
   const int fault = sf_error(f);
   sf_close(f);
   samples.resize(static_cast<std::size_t>(read) * channels);
-  samples.shrink_to_fit();
+  if (samples.capacity() - samples.size() > samples.size() / 8) samples.shrink_to_fit();
   if (read == 0) {
     error = "AudioClip: " + source + " holds no sound that libsndfile can read" +
             (fault != SF_ERR_NO_ERROR ? std::string(" (") + sf_error_number(fault) + ")" : std::string());

@@ -56,6 +56,13 @@ void FrameProfile::End() {
   inFrame_ = false;
 }
 
+void FrameProfile::NoteDrawing(std::int64_t pixels, bool whole) {
+  if (!inFrame_) return;
+  State& s = S();
+  s.open.drawnPixels = pixels;
+  s.open.drawnWhole = whole;
+}
+
 FrameSection FrameProfile::Enter(FrameSection section) {
   State& s = S();
   Charge(s);

@@ -32,6 +32,8 @@ struct FrameTimes {
   std::array<std::int64_t, kFrameSections> sectionNs{};  ///< wall-clock time per section
   std::int64_t wallNs = 0;                              ///< wall-clock time of the whole frame
   std::int64_t cpuNs = 0;                               ///< CPU time of the process in the frame
+  std::int64_t drawnPixels = -1;  ///< target pixels the frame's drawing drew (again); -1 when it drew none
+  bool drawnWhole = false;        ///< the drawing redrew the whole target
 };
 
 class FrameProfile {
@@ -42,6 +44,10 @@ class FrameProfile {
   /// Forgets every recorded frame.
   static void Clear();
   static const std::vector<FrameTimes>& frames();
+
+  /// Called by the drawing pass: the open frame drew `pixels` target pixels, all of them when
+  /// `whole`. Nothing when no frame is open.
+  static void NoteDrawing(std::int64_t pixels, bool whole);
 
   /// Called by the engine at the start and the end of each frame.
   static void BeginFrame() {

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/base/Debug.h"
+#include "platform/base/FrameProfile.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RasterCache.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SortingLayer.h"
@@ -33,6 +36,45 @@ constexpr float kRasterStepsPerOctave = 4;
 constexpr double kClearWorkPerPixel = 0.1;
 constexpr double kWorkPerDrawCall = 256;
 
+/// An SVG drawn at more sizes than this at once is rasterised again for some of them.
+constexpr std::size_t kMaxTexturesPerSprite = 4;
+
+/// Damage is kept on a grid of tiles this many pixels a side.
+constexpr int kTilePixels = 16;
+/// Edits (batches that appeared or went) past which matching gives up on the middle of the lists
+/// (between the unchanged start and end) and counts all of it as changed: its cost grows with
+/// the square of the edits, and a frame that different is mostly redrawn anyway.
+constexpr int kMaxEdits = 256;
+
+/// FNV-1a over 64-bit words.
+class Hasher {
+ public:
+  void Add(const void* data, std::size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (; bytes >= 8; p += 8, bytes -= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      Mix(word);
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, p, bytes);
+    Mix(tail ^ bytes << 56);
+  }
+  std::uint64_t value() const { return h_; }
+
+ private:
+  void Mix(std::uint64_t word) { h_ = (h_ ^ word) * 0x100000001B3ull; }
+  std::uint64_t h_ = 0xCBF29CE484222325ull;
+};
+
+bool Intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
+  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  if (x0 >= x1 || y0 >= y1) return false;
+  out = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+  return true;
+}
+
 std::uint32_t PackArgb(SDL_Color c) {
   return std::uint32_t{c.a} << 24 | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | std::uint32_t{c.b};
 }
@@ -52,6 +94,18 @@ SDL_Rect Bounds(double x0, double y0, double x1, double y1, int w, int h) {
 
 /// One scaled copy, modulated by `color`; the texture's modulation is put back to none so the
 /// triangles drawn with it later are not tinted (SDL reads it when the copy is queued).
+/// `pixels` as straight-alpha ARGB into `out`; false (with `out` empty) when SDL cannot.
+bool ToArgb(const SDL_Surface& pixels, RasterCache::Image& out) {
+  std::vector<std::uint32_t> argb(static_cast<std::size_t>(pixels.w) * static_cast<std::size_t>(pixels.h));
+  if (argb.empty() || SDL_ConvertPixels(pixels.w, pixels.h, pixels.format->format, pixels.pixels, pixels.pitch,
+                                        SDL_PIXELFORMAT_ARGB8888, argb.data(), pixels.w * 4) != 0) {
+    out = {};
+    return false;
+  }
+  out = RasterCache::Image::Of(std::move(argb), pixels.w, pixels.h);
+  return true;
+}
+
 void CopyScaled(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect& source, const SDL_FRect& dest,
                 SDL_RendererFlip flip, SDL_Color color) {
   SDL_SetTextureColorMod(t, color.r, color.g, color.b);
@@ -122,22 +176,27 @@ Graphics::~Graphics() {
   DestroyAllTextures();
 }
 
-void Graphics::DestroyTextures(Entry& e) {
-  if (e.texture) {
-    owners_.erase(e.texture);
-    SDL_DestroyTexture(e.texture);
+void Graphics::DestroyTexture(Texture& t) {
+  if (t.texture) {
+    owners_.erase(t.texture);
+    SDL_DestroyTexture(t.texture);
   }
-  e.texture = nullptr;
-  e.pixels.reset();
+  t.texture = nullptr;
+  t.pixels.reset();
 }
 
-void Graphics::RetireTexture(Entry& e) {
-  if (e.texture) {
-    owners_.erase(e.texture);
-    retired_.emplace(e.texture, std::move(e.pixels));
+void Graphics::DestroyTextures(Entry& e) {
+  for (Texture& t : e.textures) DestroyTexture(t);
+  e.textures.clear();
+}
+
+void Graphics::RetireTexture(Texture& t) {
+  if (t.texture) {
+    owners_.erase(t.texture);
+    retired_.emplace(t.texture, std::move(t.pixels));
   }
-  e.texture = nullptr;
-  e.pixels.reset();
+  t.texture = nullptr;
+  t.pixels.reset();
 }
 
 void Graphics::DestroyRetired() {
@@ -156,6 +215,24 @@ void Graphics::StopRaster() {
   whole_.reset();
   target_ = nullptr;
   cleanKnown_ = false;  // whatever draws next may leave anything in the target
+  lastKnown_ = false;
+  lastBatches_.clear();
+  lastVertices_.clear();
+  lastIndices_.clear();
+}
+
+void Graphics::SetDrawChangesOnly(bool on) {
+  if (on == drawChangesOnly_) return;
+  drawChangesOnly_ = on;
+  Invalidate();
+  lastBatches_.clear();
+  lastVertices_.clear();
+  lastIndices_.clear();
+}
+
+void Graphics::Invalidate() {
+  cleanKnown_ = false;
+  lastKnown_ = false;
 }
 
 bool Graphics::UseBands(SDL_Surface& target, int bands) {
@@ -195,6 +272,7 @@ void Graphics::DrawFrame() {
     SDL_RenderClear(&renderer_);
     SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_BLEND);
   }
+  ++frame_;
   batches_.clear();
   recordedVertices_.clear();
   recordedIndices_.clear();
@@ -251,7 +329,7 @@ void Graphics::DrawFrame() {
 }
 
 const std::shared_ptr<const Graphics::Pixels>* Graphics::PixelsOf(SDL_Texture* texture) const {
-  if (auto it = owners_.find(texture); it != owners_.end()) return it->second->pixels ? &it->second->pixels : nullptr;
+  if (auto it = owners_.find(texture); it != owners_.end()) return it->second ? &it->second : nullptr;
   if (auto it = retired_.find(texture); it != retired_.end() && it->second) return &it->second;
   return nullptr;
 }
@@ -275,6 +353,14 @@ void Graphics::Submit(SDL_Texture* texture, const std::vector<SDL_Vertex>& verti
   recordedVertices_.insert(recordedVertices_.end(), vertices.begin(), vertices.end());
   recordedIndices_.insert(recordedIndices_.end(), indices.begin(), indices.end());
   Measure(b);
+  if (drawChangesOnly_) {
+    Hasher h;
+    const Pixels* p = b.pixels.get();
+    h.Add(&p, sizeof p);
+    h.Add(vertices.data(), vertices.size() * sizeof(SDL_Vertex));
+    h.Add(indices.data(), indices.size() * sizeof(int));
+    b.hash = h.value();
+  }
   batches_.push_back(std::move(b));
 }
 
@@ -294,6 +380,17 @@ void Graphics::SubmitCopy(SDL_Texture* texture, const SDL_Rect& source, const SD
   b.flip = flip;
   b.color = color;
   Measure(b);
+  if (drawChangesOnly_) {
+    Hasher h;
+    const Pixels* p = b.pixels.get();
+    h.Add(&p, sizeof p);
+    h.Add(&source, sizeof source);
+    h.Add(&dest, sizeof dest);
+    const int f = flip;
+    h.Add(&f, sizeof f);
+    h.Add(&color, sizeof color);
+    b.hash = h.value() ^ 1;  // never a batch of triangles' hash of the same bytes
+  }
   batches_.push_back(std::move(b));
 }
 
@@ -373,6 +470,12 @@ void Graphics::DrawRaster(SDL_Color background) {
   const bool locked = SDL_MUSTLOCK(target_);
   if (locked && SDL_LockSurface(target_) != 0) {
     Debug::LogError(std::string("Graphics: cannot lock the headless target: ") + SDL_GetError());
+    Invalidate();  // this frame is not in it
+    return;
+  }
+  if (drawChangesOnly_) {
+    DrawChanges(background);
+    if (locked) SDL_UnlockSurface(target_);
     return;
   }
   clearedPixels_ = PlanClearing(background);
@@ -393,6 +496,232 @@ void Graphics::DrawRaster(SDL_Color background) {
   drawn_.swap(drawing_);
   cleanKnown_ = true;
   cleanColor_ = background;
+  damagedPixels_ = static_cast<std::size_t>(target_->w) * static_cast<std::size_t>(target_->h);
+  drewWhole_ = true;
+  FrameProfile::NoteDrawing(static_cast<std::int64_t>(damagedPixels_), true);
+}
+
+bool Graphics::SameBatch(std::size_t i, std::size_t j) const {
+  const Batch &a = batches_[i], &b = lastBatches_[j];
+  if (a.hash != b.hash || a.pixels != b.pixels || a.copy != b.copy) return false;
+  if (a.copy)
+    return std::memcmp(&a.source, &b.source, sizeof a.source) == 0 &&
+           std::memcmp(&a.dest, &b.dest, sizeof a.dest) == 0 && a.flip == b.flip &&
+           std::memcmp(&a.color, &b.color, sizeof a.color) == 0;
+  return a.vertexCount == b.vertexCount && a.indexCount == b.indexCount &&
+         (a.vertexCount == 0 || std::memcmp(recordedVertices_.data() + a.firstVertex,
+                                            lastVertices_.data() + b.firstVertex,
+                                            a.vertexCount * sizeof(SDL_Vertex)) == 0) &&
+         (a.indexCount == 0 || std::memcmp(recordedIndices_.data() + a.firstIndex, lastIndices_.data() + b.firstIndex,
+                                           a.indexCount * sizeof(int)) == 0);
+}
+
+void Graphics::MatchBatches() {
+  const std::size_t n = batches_.size(), m = lastBatches_.size();
+  matched_.assign(n, 0);
+  lastMatched_.assign(m, 0);
+  // The unchanged start and end first: most frames differ in a few batches between them.
+  std::size_t start = 0;
+  while (start < n && start < m && SameBatch(start, start)) matched_[start] = lastMatched_[start] = 1, ++start;
+  std::size_t end = 0;
+  while (end < n - start && end < m - start && SameBatch(n - 1 - end, m - 1 - end))
+    matched_[n - 1 - end] = lastMatched_[m - 1 - end] = 1, ++end;
+  // Then the middle, by the shortest edit script (Myers' greedy walk over diagonals k = x − y, x
+  // counting this frame's batches and y the last frame's), and back along it to mark the matches.
+  const int N = static_cast<int>(n - start - end), M = static_cast<int>(m - start - end);
+  if (N == 0 || M == 0) return;
+  const int most = std::min(N + M, kMaxEdits), offset = most + 1;
+  const std::size_t width = static_cast<std::size_t>(2 * most + 3);
+  diagonals_.assign(width, 0);
+  trace_.clear();
+  auto same = [&](int x, int y) { return SameBatch(start + static_cast<std::size_t>(x), start + static_cast<std::size_t>(y)); };
+  int edits = -1;
+  for (int d = 0; d <= most && edits < 0; ++d) {
+    trace_.insert(trace_.end(), diagonals_.begin(), diagonals_.end());
+    int* v = diagonals_.data() + offset;
+    for (int k = -d; k <= d; k += 2) {
+      int x = (k == -d || (k != d && v[k - 1] < v[k + 1])) ? v[k + 1] : v[k - 1] + 1;
+      int y = x - k;
+      while (x < N && y < M && same(x, y)) ++x, ++y;
+      v[k] = x;
+      if (x >= N && y >= M) {
+        edits = d;
+        break;
+      }
+    }
+  }
+  if (edits < 0) return;  // too different: the whole middle counts as changed
+  int x = N, y = M;
+  auto mark = [&](int i, int j) {
+    matched_[start + static_cast<std::size_t>(i)] = 1;
+    lastMatched_[start + static_cast<std::size_t>(j)] = 1;
+  };
+  for (int d = edits; d > 0; --d) {
+    const int* v = trace_.data() + static_cast<std::size_t>(d) * width + offset;
+    const int k = x - y;
+    const int previous = (k == -d || (k != d && v[k - 1] < v[k + 1])) ? k + 1 : k - 1;
+    const int px = v[previous], py = px - previous;
+    while (x > px && y > py) mark(--x, --y);
+    x = px;
+    y = py;
+  }
+  while (x > 0 && y > 0) mark(--x, --y);
+}
+
+void Graphics::CollectDamage() {
+  const int w = target_->w, h = target_->h;
+  const int across = (w + kTilePixels - 1) / kTilePixels, down = (h + kTilePixels - 1) / kTilePixels;
+  tiles_.assign(static_cast<std::size_t>(across) * static_cast<std::size_t>(down), 0);
+  auto mark = [&](const SDL_Rect& r) {
+    if (r.w <= 0 || r.h <= 0) return;
+    const int tx0 = r.x / kTilePixels, tx1 = (r.x + r.w - 1) / kTilePixels;
+    const int ty0 = r.y / kTilePixels, ty1 = (r.y + r.h - 1) / kTilePixels;
+    for (int ty = ty0; ty <= ty1; ++ty)
+      std::fill_n(tiles_.data() + static_cast<std::ptrdiff_t>(ty) * across + tx0, tx1 - tx0 + 1, std::uint8_t{1});
+  };
+  for (std::size_t i = 0; i < batches_.size(); ++i)
+    if (!matched_[i]) mark(batches_[i].bounds);
+  for (std::size_t j = 0; j < lastBatches_.size(); ++j)
+    if (!lastMatched_[j]) mark(lastBatches_[j].bounds);
+  // Runs of damaged tiles, row by row; a run just under one of the same columns extends it.
+  struct Open {
+    int x0, x1, y0;
+  };
+  std::vector<Open> open, next;
+  damage_.clear();
+  auto close = [&](const Open& o, int y1) {
+    const int x = o.x0 * kTilePixels, y = o.y0 * kTilePixels;
+    damage_.push_back(SDL_Rect{x, y, std::min(w, o.x1 * kTilePixels) - x, std::min(h, y1 * kTilePixels) - y});
+  };
+  for (int ty = 0; ty <= down; ++ty) {
+    next.clear();
+    std::size_t o = 0;
+    for (int tx = 0; ty < down && tx < across;) {
+      if (!tiles_[static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx)]) {
+        ++tx;
+        continue;
+      }
+      const int x0 = tx;
+      while (tx < across && tiles_[static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx)]) ++tx;
+      // Runs come in column order in both rows.
+      while (o < open.size() && open[o].x0 < x0) close(open[o++], ty);
+      if (o < open.size() && open[o].x0 == x0 && open[o].x1 == tx) next.push_back(open[o++]);
+      else next.push_back({x0, tx, ty});
+    }
+    while (o < open.size()) close(open[o++], ty);
+    open.swap(next);
+  }
+}
+
+Graphics::Span Graphics::ClearSpan(const SDL_Rect& rect, int y) const {
+  Span s{rect.x, rect.x + rect.w};
+  if (cover_.w > 0 && y >= cover_.y && y < cover_.y + cover_.h) {
+    const int coverEnd = cover_.x + cover_.w;
+    if (cover_.x <= s.begin) s.begin = std::max(s.begin, coverEnd);
+    else if (coverEnd >= s.end) s.end = std::min(s.end, cover_.x);
+  }
+  return s;
+}
+
+void Graphics::DrawChanges(SDL_Color background) {
+  const int w = target_->w, h = target_->h;
+  const SDL_Rect all{0, 0, w, h};
+  const bool whole = !lastKnown_ || !SameColor(background, lastColor_) || target_->pixels != lastPixels_ ||
+                     w != lastSize_.w || h != lastSize_.h || target_->pitch != lastSize_.x;
+  if (whole) {
+    damage_.assign(1, all);
+  } else {
+    MatchBatches();
+    CollectDamage();
+  }
+  cover_ = SDL_Rect{0, 0, 0, 0};
+  if (!batches_.empty() && batches_.front().copy && batches_.front().color.a == 255 &&
+      batches_.front().pixels->opaque) {
+    const Batch& b = batches_.front();
+    cover_ = SoftwareRaster::CopyCoverage(b.pixels->image, b.source, b.dest, w, h);
+  }
+  // The work by row of what is cleared and drawn again, spread as in SplitBands.
+  rowWork_.assign(static_cast<std::size_t>(h) + 1, 0);
+  std::size_t cleared = 0, damaged = 0;
+  double work = 0;
+  for (const SDL_Rect& r : damage_) {
+    damaged += static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h);
+    for (int y = r.y; y < r.y + r.h; ++y) {
+      const Span s = ClearSpan(r, y);
+      if (s.begin < s.end) cleared += static_cast<std::size_t>(s.end - s.begin);
+    }
+    rowWork_[static_cast<std::size_t>(r.y)] += r.w * kClearWorkPerPixel;
+    rowWork_[static_cast<std::size_t>(r.y + r.h)] -= r.w * kClearWorkPerPixel;
+    for (const Batch& b : batches_) {
+      SDL_Rect part;
+      if (!Intersect(b.bounds, r, part)) continue;
+      const double perRow = b.work / b.bounds.h * part.w / b.bounds.w;
+      rowWork_[static_cast<std::size_t>(part.y)] += perRow;
+      rowWork_[static_cast<std::size_t>(part.y + part.h)] -= perRow;
+      work += perRow * part.h + kWorkPerDrawCall;
+    }
+  }
+  work += static_cast<double>(damaged) * kClearWorkPerPixel;
+  clearedPixels_ = cleared;
+  damagedPixels_ = damaged;
+  drewWhole_ = damaged == static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  if (workers_ && work >= minWorkForBands_) {
+    double density = 0, total = 0;
+    for (std::size_t y = 0; y < static_cast<std::size_t>(h); ++y) {
+      density += rowWork_[y];
+      rowWork_[y] = std::max(0.0, density) + 1;
+      total += rowWork_[y];
+    }
+    CutBands(total);
+    const std::function<void(std::size_t)> draw = [this, background](std::size_t i) {
+      DrawDamageInBand(bands_[i], background);
+    };
+    workers_->Run(draw);
+    bandsUsed_ = static_cast<int>(bands_.size());
+  } else if (!damage_.empty()) {
+    SoftwareRaster& raster = whole_ ? *whole_ : bands_.front();
+    raster.SetClip(all);
+    DrawDamageInBand(raster, background);
+    bandsUsed_ = 1;
+  } else {
+    bandsUsed_ = 1;
+  }
+  lastKnown_ = true;
+  lastColor_ = background;
+  lastPixels_ = target_->pixels;
+  lastSize_ = SDL_Rect{target_->pitch, 0, w, h};
+  lastBatches_.swap(batches_);
+  lastVertices_.swap(recordedVertices_);
+  lastIndices_.swap(recordedIndices_);
+  FrameProfile::NoteDrawing(static_cast<std::int64_t>(damaged),
+                            damaged == static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+}
+
+void Graphics::DrawDamageInBand(SoftwareRaster& raster, SDL_Color background) const {
+  const std::uint32_t value = PackArgb(background);
+  auto* pixels = static_cast<std::uint32_t*>(target_->pixels);
+  const int stride = target_->pitch / 4;
+  const SDL_Rect rows{0, raster.clipTop(), target_->w, raster.clipBottom() - raster.clipTop()};
+  for (const SDL_Rect& r : damage_) {
+    SDL_Rect clip;
+    if (!Intersect(r, rows, clip)) continue;
+    raster.SetClip(clip);
+    for (int y = clip.y; y < clip.y + clip.h; ++y) {
+      const Span s = ClearSpan(clip, y);
+      if (s.begin < s.end) std::fill(pixels + static_cast<std::ptrdiff_t>(y) * stride + s.begin,
+                                     pixels + static_cast<std::ptrdiff_t>(y) * stride + s.end, value);
+    }
+    for (const Batch& b : batches_) {
+      SDL_Rect part;
+      if (!Intersect(b.bounds, clip, part)) continue;
+      const RasterImage* image = b.pixels ? &b.pixels->image : nullptr;
+      if (b.copy) raster.DrawCopy(*image, b.source, b.dest, b.flip, b.color);
+      else
+        raster.DrawTriangles(image, recordedVertices_.data() + b.firstVertex, static_cast<int>(b.vertexCount),
+                             recordedIndices_.data() + b.firstIndex, static_cast<int>(b.indexCount));
+    }
+  }
+  raster.SetClip(rows);
 }
 
 void Graphics::SplitBands() {
@@ -416,6 +745,12 @@ void Graphics::SplitBands() {
     rowWork_[y] = std::max(0.0, density) + (c.begin < c.end ? (c.end - c.begin) * kClearWorkPerPixel : 0) + 1;
     total += rowWork_[y];
   }
+  CutBands(total);
+}
+
+void Graphics::CutBands(double total) {
+  const int h = target_->h;
+  const auto rows = static_cast<std::size_t>(h);
   const std::size_t n = bands_.size();
   auto* pixels = static_cast<std::uint32_t*>(target_->pixels);
   int top = 0;
@@ -455,35 +790,103 @@ void Graphics::DrawBand(SoftwareRaster& raster, SDL_Color background) const {
   }
 }
 
+bool Graphics::TextureSize(SDL_Texture* texture, int& w, int& h) const {
+  if (const auto* pixels = PixelsOf(texture)) {
+    w = (*pixels)->image.width;
+    h = (*pixels)->image.height;
+    return true;
+  }
+  return SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) == 0;
+}
+
 SDL_Texture* Graphics::TextureFor(const Sprite& sprite, float pixelsPerUnit) {
   Entry& e = textures_[sprite.serial()];
   if (e.failed) return nullptr;
   e.sprite = sprite.weak_from_this();
   float scale = 1;
   if (sprite.isVector()) {
+    // The sprite's current texture (the first) serves while it was made for at most 1% less
+    // and at most twice as much as is wanted; else it is made again for the size wanted, unless
+    // a texture of that very scale is still kept from before, which then becomes the current
+    // one. So a sprite drawn at two sizes in each frame is not rasterised twice a frame.
     const float wanted = std::max(pixelsPerUnit / sprite.pixelsPerUnit(), 1.0f / 64);
-    if (e.texture && wanted <= e.scale * 1.01f && wanted >= e.scale * 0.5f) return e.texture;
+    if (!e.textures.empty()) {
+      Texture& current = e.textures.front();
+      if (wanted <= current.scale * 1.01f && wanted >= current.scale * 0.5f) {
+        current.used = frame_;
+        e.outSince = kNotOut;
+        return current.texture;
+      }
+    }
     scale = std::exp2(std::ceil(std::log2(wanted) * kRasterStepsPerOctave) / kRasterStepsPerOctave);
     const float largest = static_cast<float>(std::max(sprite.width(), sprite.height()));
     if (largest * scale > kMaxRasterPixels) scale = kMaxRasterPixels / largest;
-  } else if (e.texture) {
-    return e.texture;
+    auto kept = std::find_if(e.textures.begin(), e.textures.end(), [&](const Texture& t) { return t.scale == scale; });
+    if (kept != e.textures.end()) {
+      kept->used = frame_;
+      std::rotate(e.textures.begin(), kept, kept + 1);
+      return e.textures.front().texture;
+    }
+    if (!e.textures.empty() && wanted <= e.textures.front().scale * kMostMagnified) {
+      // A zoom or a resize changes the wanted scale every frame: the texture it has is drawn
+      // scaled (magnified at most kMostMagnified times) until the scale has stayed put for a
+      // moment (the first ask of each frame counts), or has been away from the texture's for
+      // longer than a zoom lasts (a scale that never rests), and only then rasterised again.
+      if (e.outSince == kNotOut) e.outSince = frame_;
+      if (e.seenFrame != frame_) {
+        e.seenFrame = frame_;
+        if (std::fabs(wanted - e.lastWanted) > e.lastWanted * 1e-3f) {
+          e.lastWanted = wanted;
+          e.steadySince = frame_;
+        }
+      }
+      if (frame_ - e.steadySince < kSettleFrames && frame_ - e.outSince < kMostWaitFrames) {
+        e.textures.front().used = frame_;
+        return e.textures.front().texture;
+      }
+    }
+  } else if (!e.textures.empty()) {
+    e.textures.front().used = frame_;
+    return e.textures.front().texture;
   }
-  SurfacePtr pixels = sprite.Rasterize(scale);
-  SDL_Texture* texture = pixels ? SDL_CreateTextureFromSurface(&renderer_, pixels.get()) : nullptr;
-  std::shared_ptr<Pixels> argb;
-  if (texture && target_) {
-    // The raster's copy, straight-alpha ARGB like the target.
-    argb = std::make_shared<Pixels>();
-    argb->argb.resize(static_cast<std::size_t>(pixels->w) * static_cast<std::size_t>(pixels->h));
-    if (SDL_ConvertPixels(pixels->w, pixels->h, pixels->format->format, pixels->pixels, pixels->pitch,
-                          SDL_PIXELFORMAT_ARGB8888, argb->argb.data(), pixels->w * 4) != 0) {
-      SDL_DestroyTexture(texture);
-      texture = nullptr;
+  // The image as straight-alpha ARGB: an SVG's from the raster cache or rasterised (and then
+  // kept in the cache); a bitmap's converted from its pixels.
+  RasterCache::Image image;
+  if (sprite.isVector()) {
+    RasterCache* cache = RasterCache::Shared();
+    const RasterCache::Key key{sprite.contentHash(), sprite.contentSize(), sprite.width(), sprite.height(), scale};
+    if (cache && cache->Load(key, image)) {
+      ++cacheHits_;
     } else {
-      // Sampled as the window's renderer samples the texture (linear, set below).
-      argb->image = {argb->argb.data(), pixels->w, pixels->h, pixels->w, true};
-      argb->opaque = std::all_of(argb->argb.begin(), argb->argb.end(), [](std::uint32_t p) { return p >> 24 == 255; });
+      SurfacePtr raster = sprite.Rasterize(scale);
+      ++rasterisations_;
+      if (raster && ToArgb(*raster, image) && cache) cache->Store(key, image);
+    }
+  } else if (const SDL_Surface* bitmap = sprite.bitmap()) {
+    ToArgb(*bitmap, image);
+  }
+  SDL_Texture* texture = nullptr;
+  std::shared_ptr<Pixels> argb;
+  if (image.argb) {
+    if (target_) {
+      // The raster draws from its own copy; the SDL texture is only the handle renderers hold,
+      // so it need not hold the pixels a second time.
+      texture = SDL_CreateTexture(&renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+      if (texture) {
+        argb = std::make_shared<Pixels>();
+        argb->argb = image.argb;
+        // Sampled as the window's renderer samples the texture (linear, set below).
+        argb->opaque = std::all_of(argb->argb.get(), argb->argb.get() + image.count(),
+                                   [](std::uint32_t p) { return p >> 24 == 255; });
+        argb->image = {argb->argb.get(), image.width, image.height, image.width, true, argb->opaque};
+      }
+    } else {
+      texture = SDL_CreateTexture(&renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, image.width,
+                                  image.height);
+      if (texture && SDL_UpdateTexture(texture, nullptr, image.argb.get(), image.width * 4) != 0) {
+        SDL_DestroyTexture(texture);
+        texture = nullptr;
+      }
     }
   }
   if (!texture) {
@@ -493,22 +896,39 @@ SDL_Texture* Graphics::TextureFor(const Sprite& sprite, float pixelsPerUnit) {
   }
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-  RetireTexture(e);
-  e.texture = texture;
-  e.scale = scale;
-  owners_[texture] = &e;
-  e.pixels = std::move(argb);
+  if (e.textures.size() >= kMaxTexturesPerSprite) {
+    // The one asked for longest ago makes way (kept until this frame is drawn).
+    auto oldest = std::min_element(e.textures.begin(), e.textures.end(),
+                                   [](const Texture& a, const Texture& b) { return a.used < b.used; });
+    RetireTexture(*oldest);
+    e.textures.erase(oldest);
+  }
+  owners_[texture] = argb;
+  e.textures.insert(e.textures.begin(), Texture{texture, scale, std::move(argb), frame_});
+  e.lastWanted = scale;
+  e.steadySince = frame_;
+  e.outSince = kNotOut;
   return texture;
 }
 
 void Graphics::DropUnused() {
   for (auto it = textures_.begin(); it != textures_.end();) {
-    if (it->second.sprite.expired()) {
-      DestroyTextures(it->second);
+    Entry& e = it->second;
+    if (e.sprite.expired()) {
+      DestroyTextures(e);
       it = textures_.erase(it);
-    } else {
-      ++it;
+      continue;
     }
+    // Of a sprite's textures, the current one stays and so do those this frame asked for (a
+    // sprite not drawn for a while keeps one texture, as it always has).
+    if (e.textures.size() > 1) {
+      for (std::size_t i = 1; i < e.textures.size(); ++i)
+        if (e.textures[i].used != frame_) DestroyTexture(e.textures[i]);
+      e.textures.erase(std::remove_if(e.textures.begin(), e.textures.end(),
+                                      [](const Texture& t) { return t.texture == nullptr; }),
+                       e.textures.end());
+    }
+    ++it;
   }
 }
 

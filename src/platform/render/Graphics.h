@@ -8,7 +8,10 @@
 //
 // Textures are made from sprites on first use and kept per sprite; a texture whose sprite is
 // gone is freed at the end of the next frame. An SVG sprite is rasterised for the pixel size it
-// is drawn at and rasterised again when it is drawn much larger (or less than half as large).
+// is drawn at and rasterised again when it is drawn much larger (or less than half as large) and
+// that size has held for kSettleFrames frames (or kMostWaitFrames have passed, or it is wanted
+// more than kMostMagnified times larger); a zoom in between draws the texture it has, scaled.
+// SVG rasters are read from and kept in the RasterCache when one is set.
 //
 // Headless frames (UseBands) are drawn by the engine's own rasteriser, SoftwareRaster, straight
 // into the target surface's pixels: the frame's triangles and copies are recorded once, then each
@@ -16,8 +19,8 @@
 // between frames) from that shared, read-only record, and the bands are joined before the frame
 // is presented. Each band draws only its own rows and a pixel does not depend on the band it is
 // in, so a frame in bands is pixel-identical to one drawn in one piece. Textures for this path
-// keep their pixels as straight-alpha ARGB; the SDL texture made beside them is the handle
-// renderers hold. The raster samples them linearly, as the window's renderer does, so a headless
+// keep their pixels as straight-alpha ARGB; the SDL texture made beside them is a one-pixel handle
+// that renderers hold. The raster samples them linearly, as the window's renderer does, so a headless
 // screenshot shows what a player sees.
 //
 // Waking the band threads and waiting for them costs about as much as drawing tens of
@@ -29,6 +32,19 @@
 // limited to what needs it: the pass knows, row by row, which columns the last frame drew into
 // (everything else still holds the background), and clears only those, less what an opaque copy
 // drawn first in this frame covers anyway.
+//
+// Drawing only what changed (SetDrawChangesOnly, which the game turns on): the pass keeps the
+// last frame's batches, with their pixels, and matches this frame's against them in order (a hash
+// per batch, then an exact comparison of its texture, vertices or copy geometry, colour and
+// flip); the matched ones form a common subsequence of both lists. Every pixel outside the bounds
+// of the batches left unmatched, in either frame, is made of the same batches in the same order
+// over the same background as last frame, so the target already holds it. That damage is kept
+// as a few rectangles (a grid of 16-pixel tiles, runs of damaged tiles merged into rectangles);
+// each is cleared (less what an opaque copy drawn first covers) and every batch that touches it
+// is drawn again clipped to it, which gives exactly the pixels of the whole frame. The frame's
+// work is then only the damage's, and is cut into bands, or drawn in one piece, as above. A
+// first frame, a new background colour, a new or resized target or anything written into it by
+// someone else (Invalidate) damages the whole target.
 //
 // Without UseBands (a window on a GPU, or UseSdlRenderer) every frame goes through the SDL
 // renderer instead: SDL_RenderGeometry for triangles and SDL_RenderCopyExF for copies.
@@ -85,6 +101,22 @@ class Graphics {
   int bandsUsed() const { return bandsUsed_; }
   /// Pixels the last frame cleared (raster only).
   std::size_t clearedPixels() const { return clearedPixels_; }
+  /// From the next frame on (raster only), redraws only the parts of the target where this
+  /// frame's batches differ from the last frame's; off draws every batch whole each frame.
+  /// Off by default; either way every frame's pixels are the same.
+  void SetDrawChangesOnly(bool on);
+  bool drawsChangesOnly() const { return drawChangesOnly_; }
+  /// Forgets what the target holds, so the next frame is drawn whole. Call it after writing into
+  /// the target outside a frame.
+  void Invalidate();
+  /// Pixels the last frame drew into (raster): the damage when drawing changes only, else the
+  /// whole target.
+  std::size_t damagedPixels() const { return damagedPixels_; }
+  /// True when the last frame (raster) redrew the whole target.
+  bool drewWhole() const { return drewWhole_; }
+  /// The rectangles the last frame drew into (raster, drawing changes only): disjoint, within
+  /// the target.
+  const std::vector<SDL_Rect>& damage() const { return damage_; }
   /// True while frames are drawn with SoftwareRaster (after UseBands).
   bool rasterising() const { return target_ != nullptr; }
 
@@ -94,6 +126,21 @@ class Graphics {
   /// The texture of `sprite` for drawing at `pixelsPerUnit` screen pixels per world unit;
   /// null (after an error log naming the sprite, once) when SDL cannot make it.
   SDL_Texture* TextureFor(const Sprite& sprite, float pixelsPerUnit);
+  /// The size in texels of a texture from TextureFor (in raster mode the SDL texture is a handle
+  /// of one pixel; this is the size of the pixels it stands for). False when it is unknown.
+  bool TextureSize(SDL_Texture* texture, int& w, int& h) const;
+  /// Frames an SVG's wanted raster scale must stay put before it is rasterised again at it;
+  /// until then its texture is drawn scaled (a zoom does not rasterise in every frame of it).
+  static constexpr std::uint64_t kSettleFrames = 12;
+  /// Frames after which an SVG whose wanted scale keeps moving (an endless pulse) is rasterised
+  /// again anyway: longer than the menu's zoom of 1.2 s.
+  static constexpr std::uint64_t kMostWaitFrames = 90;
+  /// A texture is never drawn magnified more than this while it waits: an SVG wanted larger than
+  /// that is rasterised again at once.
+  static constexpr float kMostMagnified = 2;
+  /// SVG rasters drawn, and those read from the RasterCache instead, since this object was made.
+  int rasterisations() const { return rasterisations_; }
+  int cacheHits() const { return cacheHits_; }
   /// Draws triangles (SDL pixel coordinates) with a texture from TextureFor, or null for plain
   /// colour; a texture that is not one of ours draws nothing. Called by RenderContext during
   /// DrawFrame.
@@ -107,23 +154,38 @@ class Graphics {
   /// Renderers drawn and draw calls (triangle batches and scaled copies) made in the last frame.
   int renderersDrawn() const { return renderersDrawn_; }
   int drawCalls() const { return drawCalls_; }
-  /// Textures held now.
+  /// Sprites textures are held for now.
   std::size_t textureCount() const { return textures_.size(); }
 
  private:
   /// A texture's pixels for the raster; batches share them so that an SVG rasterised again
   /// during a frame leaves the batches recorded before with the pixels they were made for.
   struct Pixels {
-    std::vector<std::uint32_t> argb;
+    std::shared_ptr<const std::uint32_t> argb;  // a heap copy, or a RasterCache entry mapped
     RasterImage image;
     bool opaque = false;  // every texel's alpha is 255
   };
+  struct Texture {
+    SDL_Texture* texture = nullptr;
+    float scale = 0;                       // raster scale of an SVG; 1 for a bitmap
+    std::shared_ptr<const Pixels> pixels;  // only while rasterising
+    std::uint64_t used = 0;                // the last frame (frame_) that asked for it
+  };
+  /// A sprite's textures, the current one first: one, or for an SVG drawn at very different
+  /// sizes in one frame (a food on its rope and the same food small in an order) one per size,
+  /// so that neither is made again every frame.
+  static constexpr std::uint64_t kNotOut = ~std::uint64_t{0};
   struct Entry {
     std::weak_ptr<const Sprite> sprite;
-    SDL_Texture* texture = nullptr;
-    float scale = 0;  // raster scale of an SVG; 1 for a bitmap
+    std::vector<Texture> textures;
     bool failed = false;
-    std::shared_ptr<const Pixels> pixels;  // only while rasterising
+    // An SVG's wanted scale that no texture serves while the current one is drawn scaled: the
+    // first asked in the frame `seenFrame`, unchanged since the frame `steadySince`; `outSince`
+    // the first frame of the run of frames in which it was so.
+    float lastWanted = 0;
+    std::uint64_t seenFrame = ~std::uint64_t{0};
+    std::uint64_t steadySince = 0;
+    std::uint64_t outSince = kNotOut;
   };
   struct Batch {
     std::shared_ptr<const Pixels> pixels;  // null for plain colour
@@ -138,6 +200,8 @@ class Graphics {
     SDL_Rect bounds{};
     /// Pixels it is expected to cover, for deciding on the bands.
     double work = 0;
+    /// Of what it draws, for matching it against the last frame's (drawing changes only).
+    std::uint64_t hash = 0;
   };
   /// Columns [begin, end) of one target row; empty when begin >= end.
   struct Span {
@@ -145,10 +209,11 @@ class Graphics {
   };
   struct Workers;
 
+  void DestroyTexture(Texture& t);
   void DestroyTextures(Entry& e);
-  /// Takes an entry's texture out of use but keeps it until the frame has been drawn: a batch
-  /// recorded before an SVG was rasterised again may still name it.
-  void RetireTexture(Entry& e);
+  /// Takes a texture out of use but keeps it until the frame has been drawn: a batch recorded
+  /// before may still name it.
+  void RetireTexture(Texture& t);
   void DestroyRetired();
   void DestroyAllTextures();
   void DropUnused();
@@ -164,13 +229,30 @@ class Graphics {
   std::size_t PlanClearing(SDL_Color background);
   /// Cuts the target's rows into bands_ of about equal work for this frame.
   void SplitBands();
+  /// Cuts the rows into bands_ at equal shares of rowWork_ (work by row, `total` in all).
+  void CutBands(double total);
+  /// DrawRaster when drawing changes only.
+  void DrawChanges(SDL_Color background);
+  /// Clears and draws the damage within the band's rows.
+  void DrawDamageInBand(SoftwareRaster& raster, SDL_Color background) const;
+  /// Marks in matched_ and lastMatched_ a common subsequence of batches_ and lastBatches_.
+  void MatchBatches();
+  /// True when batch i of this frame draws exactly what batch j of the last frame drew.
+  bool SameBatch(std::size_t i, std::size_t j) const;
+  /// Sets damage_ from the batches left unmatched.
+  void CollectDamage();
+  /// Columns [begin, end) of row y of `rect` that need clearing before drawing into it: all but
+  /// what cover_ (an opaque copy drawn first) stores anyway.
+  Span ClearSpan(const SDL_Rect& rect, int y) const;
   /// The raster pixels of the texture of `texture`, or null when it is not one of ours.
   const std::shared_ptr<const Pixels>* PixelsOf(SDL_Texture* texture) const;
 
   SDL_Renderer& renderer_;
   SDL_Surface* target_ = nullptr;  // rasterised into when set; not owned
   std::unordered_map<std::uint64_t, Entry> textures_;
-  std::unordered_map<SDL_Texture*, Entry*> owners_;
+  /// Every texture held, with its raster pixels (null when drawing through SDL).
+  std::unordered_map<SDL_Texture*, std::shared_ptr<const Pixels>> owners_;
+  std::uint64_t frame_ = 0;  // frames begun
   /// Textures replaced during this frame, with their raster pixels; freed when it ends.
   std::unordered_map<SDL_Texture*, std::shared_ptr<const Pixels>> retired_;
   std::vector<SoftwareRaster> bands_;
@@ -181,6 +263,8 @@ class Graphics {
   std::vector<int> recordedIndices_;
   int renderersDrawn_ = 0;
   int drawCalls_ = 0;
+  int rasterisations_ = 0;
+  int cacheHits_ = 0;
   double minWorkForBands_ = kMinWorkForBands;
   int bandsUsed_ = 1;
   std::size_t clearedPixels_ = 0;
@@ -192,6 +276,23 @@ class Graphics {
   std::vector<Span> drawing_;     // the frame being drawn: what it draws into
   std::vector<Span> clearSpans_;  // the frame being drawn: what it clears
   std::vector<double> rowWork_;   // the frame being drawn: work by row, for SplitBands
+  // Drawing changes only: the last frame's batches (with their pixels, so that no texture's
+  // memory is reused while they are remembered) and what the target held then.
+  bool drawChangesOnly_ = false;
+  bool lastKnown_ = false;  // the target holds exactly the last frame
+  SDL_Color lastColor_{};
+  const void* lastPixels_ = nullptr;  // the target then: its pixels, and pitch (x), width and height
+  SDL_Rect lastSize_{};
+  std::vector<Batch> lastBatches_;
+  std::vector<SDL_Vertex> lastVertices_;
+  std::vector<int> lastIndices_;
+  std::vector<char> matched_, lastMatched_;  // the frame being drawn: batches matched
+  std::vector<int> diagonals_, trace_;       // MatchBatches' working space
+  std::vector<std::uint8_t> tiles_;          // the frame being drawn: damaged tiles
+  std::vector<SDL_Rect> damage_;
+  SDL_Rect cover_{};  // the frame being drawn: what an opaque first copy stores, else empty
+  std::size_t damagedPixels_ = 0;
+  bool drewWhole_ = false;
 };
 
 }  // namespace skewers

@@ -93,7 +93,7 @@ bool RenderContext::TryCopy(SDL_Texture* texture, const SDL_Vertex (&q)[4]) {
     if (c0.r != ci.r || c0.g != ci.g || c0.b != ci.b || c0.a != ci.a) return false;
   }
   int w = 0, h = 0;
-  if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0) return false;
+  if (!graphics_.TextureSize(texture, w, h)) return false;
   int u0, u1, v0, v1;
   if (!Whole(std::min(ta.x, tb.x) * static_cast<float>(w), kWholeTexel, u0) ||
       !Whole(std::max(ta.x, tb.x) * static_cast<float>(w), kWholeTexel, u1) ||

@@ -268,10 +268,13 @@ struct SteppedQuotient {
 };
 
 /// Walks the rows of a snapped triangle within [rowBegin, rowEnd) × [colBegin, colEnd) and calls
-/// shade(row, firstPixel, endPixel, rowIndex) for every non-empty span.
+/// shade(row, firstPixel, endPixel, rowIndex, skipped) for every non-empty span, cut to the
+/// columns [clipLeft, clipRight): `skipped` is how many of the span's pixels the cut left out
+/// at its start, so that values stepped along the span start from the span's own first pixel
+/// and are stepped over those, and a cut span gives exactly the pixels of the whole one.
 template <class Shade>
-void Walk(const Edge (&edges)[3], int rowBegin, int rowEnd, int colBegin, int colEnd, std::uint32_t* pixels, int stride,
-          Shade&& shade) {
+void Walk(const Edge (&edges)[3], int rowBegin, int rowEnd, int colBegin, int colEnd, int clipLeft, int clipRight,
+          std::uint32_t* pixels, int stride, Shade&& shade) {
   // An edge's bound on a row is ⌈m / d⌉ (right edges, d > 0) or ⌊m / d⌋ + 1 (left edges, d < 0)
   // for m = dx·centreY + base, which grows by dx·kSub a row: both are ⌊−m / |d|⌋ (the first
   // negated), stepped exactly from the first row by SteppedQuotient. A horizontal edge keeps m.
@@ -302,8 +305,10 @@ void Walk(const Edge (&edges)[3], int rowBegin, int rowEnd, int colBegin, int co
       b.m += b.dm;
     }
     if (empty || xs >= xe) continue;
+    const i64 cs = std::max<i64>(xs, clipLeft), ce = std::min<i64>(xe, clipRight);
+    if (cs >= ce) continue;
     std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(py) * stride;
-    shade(row, static_cast<int>(xs), static_cast<int>(xe), py);
+    shade(row, static_cast<int>(cs), static_cast<int>(ce), py, static_cast<int>(cs - xs));
   }
 }
 
@@ -527,14 +532,25 @@ SoftwareRaster::SoftwareRaster(std::uint32_t* pixels, int width, int height, int
       height_(std::max(0, height)),
       stride_(stride),
       clipTop_(std::clamp(clipTop, 0, height_)),
-      clipBottom_(std::clamp(clipBottom, clipTop_, height_)) {
+      clipBottom_(std::clamp(clipBottom, clipTop_, height_)),
+      clipLeft_(0),
+      clipRight_(width_) {
   SDL_assert(width_ < kGuardPixels / 2 && height_ < kGuardPixels / 2 && "target too large for the raster");
+}
+
+void SoftwareRaster::SetClip(const SDL_Rect& clip) {
+  const i64 right = i64{clip.x} + std::max(0, clip.w), bottom = i64{clip.y} + std::max(0, clip.h);
+  clipLeft_ = std::clamp(clip.x, 0, width_);
+  clipRight_ = static_cast<int>(std::clamp<i64>(right, clipLeft_, width_));
+  clipTop_ = std::clamp(clip.y, 0, height_);
+  clipBottom_ = static_cast<int>(std::clamp<i64>(bottom, clipTop_, height_));
 }
 
 void SoftwareRaster::Clear(SDL_Color color) {
   const std::uint32_t value = Pack(color);
   for (int y = clipTop_; y < clipBottom_; ++y)
-    std::fill_n(pixels_ + static_cast<std::ptrdiff_t>(y) * stride_, width_, value);
+    std::fill(pixels_ + static_cast<std::ptrdiff_t>(y) * stride_ + clipLeft_,
+              pixels_ + static_cast<std::ptrdiff_t>(y) * stride_ + clipRight_, value);
 }
 
 void SoftwareRaster::DrawTriangles(const RasterImage* image, const SDL_Vertex* vertices, int vertexCount,
@@ -560,8 +576,8 @@ void SoftwareRaster::DrawTriangle(const RasterImage* image, const SDL_Vertex& a,
   }
   // Well outside this raster's rows or the target's columns: nothing to do (the margin of one
   // pixel keeps this test from deciding any pixel the exact test below would take).
-  if (maxY < static_cast<float>(clipTop_) - 1 || minY > static_cast<float>(clipBottom_) + 1 || maxX < -1 ||
-      minX > static_cast<float>(width_) + 1)
+  if (maxY < static_cast<float>(clipTop_) - 1 || minY > static_cast<float>(clipBottom_) + 1 ||
+      maxX < static_cast<float>(clipLeft_) - 1 || minX > static_cast<float>(clipRight_) + 1)
     return;
   const auto far = static_cast<float>(kGuardPixels);
   if (minX < -far || maxX > far || minY < -far || maxY > far) {
@@ -624,7 +640,7 @@ void SoftwareRaster::DrawInside(const RasterImage* image, const SDL_Vertex& a, c
   const int rowEnd = static_cast<int>(std::min<i64>(FloorDiv(maxY - kHalf, kSub) + 1, clipBottom_));
   const int colBegin = static_cast<int>(std::max<i64>(CeilDiv(minX - kHalf, kSub), 0));
   const int colEnd = static_cast<int>(std::min<i64>(FloorDiv(maxX - kHalf, kSub) + 1, width_));
-  if (rowBegin >= rowEnd || colBegin >= colEnd) return;
+  if (rowBegin >= rowEnd || std::max(colBegin, clipLeft_) >= std::min(colEnd, clipRight_)) return;
 
   Edge edges[3];
   for (int i = 0; i < 3; ++i) {
@@ -668,19 +684,20 @@ void SoftwareRaster::DrawInside(const RasterImage* image, const SDL_Vertex& a, c
       pv = plane(v[0]->tex_coord.y * image->height, v[1]->tex_coord.y * image->height,
                  v[2]->tex_coord.y * image->height);
     }
-    Walk(edges, rowBegin, rowEnd, colBegin, colEnd, pixels_, stride_, [&](std::uint32_t* row, int xs, int xe, int py) {
-      const double cx = xs + 0.5, cy = py + 0.5;
+    Walk(edges, rowBegin, rowEnd, colBegin, colEnd, clipLeft_, clipRight_, pixels_, stride_,
+         [&](std::uint32_t* row, int xs, int xe, int py, int skipped) {
+      const double cx = xs - skipped + 0.5, cy = py + 0.5;
       i64 ch[4], dch[4];
       for (int k = 0; k < 4; ++k) {
-        ch[k] = ToFixed(channels[k].At(cx, cy), kColorOne);
         dch[k] = ToStep(channels[k].gx, kColorOne);
+        ch[k] = ToFixed(channels[k].At(cx, cy), kColorOne) + dch[k] * skipped;
       }
       i64 u = 0, vv = 0, du = 0, dv = 0;
       if (image) {
-        u = ToFixed(pu.At(cx, cy), kTexelOne);
-        vv = ToFixed(pv.At(cx, cy), kTexelOne);
         du = ToStep(pu.gx, kTexelOne);
         dv = ToStep(pv.gx, kTexelOne);
+        u = ToFixed(pu.At(cx, cy), kTexelOne) + du * skipped;
+        vv = ToFixed(pv.At(cx, cy), kTexelOne) + dv * skipped;
       }
       for (int x = xs; x < xe; ++x) {
         std::uint32_t m = 0;
@@ -702,7 +719,8 @@ void SoftwareRaster::DrawInside(const RasterImage* image, const SDL_Vertex& a, c
 
   if (!image) {
     if ((color >> 24) == 0) return;
-    Walk(edges, rowBegin, rowEnd, colBegin, colEnd, pixels_, stride_, [&](std::uint32_t* row, int xs, int xe, int) {
+    Walk(edges, rowBegin, rowEnd, colBegin, colEnd, clipLeft_, clipRight_, pixels_, stride_,
+         [&](std::uint32_t* row, int xs, int xe, int, int) {
       if ((color >> 24) == 255) {
         std::fill(row + xs, row + xe, color);
         return;
@@ -721,9 +739,10 @@ void SoftwareRaster::DrawInside(const RasterImage* image, const SDL_Vertex& a, c
   const RasterImage& im = *image;
   const i64 uMax = (static_cast<i64>(im.width) << kTexelBits) - 1;
   const i64 vMax = (static_cast<i64>(im.height) << kTexelBits) - 1;
-  Walk(edges, rowBegin, rowEnd, colBegin, colEnd, pixels_, stride_, [&](std::uint32_t* row, int xs, int xe, int py) {
-    const double cx = xs + 0.5, cy = py + 0.5;
-    i64 u = ToFixed(pu.At(cx, cy), kTexelOne), vv = ToFixed(pv.At(cx, cy), kTexelOne);
+  Walk(edges, rowBegin, rowEnd, colBegin, colEnd, clipLeft_, clipRight_, pixels_, stride_,
+       [&](std::uint32_t* row, int xs, int xe, int py, int skipped) {
+    const double cx = xs - skipped + 0.5, cy = py + 0.5;
+    i64 u = ToFixed(pu.At(cx, cy), kTexelOne) + du * skipped, vv = ToFixed(pv.At(cx, cy), kTexelOne) + dv * skipped;
     // Texture coordinates are linear along the span: when both ends are on the image, every
     // pixel between is, and the clamp can be left out.
     const i64 n = xe - xs - 1, uEnd = u + du * n, vEnd = vv + dv * n;
@@ -797,8 +816,8 @@ void SoftwareRaster::DrawCopy(const RasterImage& image, const SDL_Rect& source, 
   // triangles: left and top edges in, right and bottom edges out.
   const i64 X0 = Snap(dest.x), X1 = Snap(static_cast<double>(dest.x) + dest.w);
   const i64 Y0 = Snap(dest.y), Y1 = Snap(static_cast<double>(dest.y) + dest.h);
-  const int xs = static_cast<int>(std::max<i64>(CeilDiv(X0 - kHalf, kSub), 0));
-  const int xe = static_cast<int>(std::min<i64>(CeilDiv(X1 - kHalf, kSub), width_));
+  const int xs = static_cast<int>(std::max<i64>(CeilDiv(X0 - kHalf, kSub), clipLeft_));
+  const int xe = static_cast<int>(std::min<i64>(CeilDiv(X1 - kHalf, kSub), clipRight_));
   const int ys = static_cast<int>(std::max<i64>(CeilDiv(Y0 - kHalf, kSub), clipTop_));
   const int ye = static_cast<int>(std::min<i64>(CeilDiv(Y1 - kHalf, kSub), clipBottom_));
   if (xs >= xe || ys >= ye) return;
@@ -865,6 +884,11 @@ void SoftwareRaster::DrawCopy(const RasterImage& image, const SDL_Rect& source, 
   }
   const int* cols = columns_.data();
   const std::uint16_t* weights = columnWeights_.data();
+  // An opaque image shown unmodulated, one texel a pixel on whole pixels (a backdrop drawn at
+  // its own size), is the texels themselves: each row a straight copy.
+  bool straight = whole && image.opaque && m == 0xFFFFFFFFu;
+  const int firstColumn = cols[0] + (weights[0] ? 1 : 0);
+  for (int k = 1; straight && k < n; ++k) straight = cols[k] + (weights[k] ? 1 : 0) == firstColumn + k;
   for (int y = ys; y < ye; ++y) {
     i64 at;
     std::uint32_t fy;
@@ -874,6 +898,10 @@ void SoftwareRaster::DrawCopy(const RasterImage& image, const SDL_Rect& source, 
     if (whole && (fy == 0 || fy == 256)) {
       // Every sample on a texel centre: no filtering to do.
       const std::uint32_t* src = fy ? r0 + image.stride : r0;
+      if (straight) {
+        std::memcpy(row, src + firstColumn, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
+        continue;
+      }
       int k = 0;
       BlendSpan(row, n, m, [&] {
         const int t = k++;

@@ -23,9 +23,13 @@
 // clamped to the image's edge. A copy of one texel a pixel on whole pixels lands on texel
 // centres and so shows each texel as it is under either filter.
 //
-// Clipping: nothing outside the target's columns or the raster's rows [clipTop, clipBottom) is
+// Clipping: nothing outside the raster's clip — rows [clipTop, clipBottom) and columns
+// [clipLeft, clipRight), by default the rows it was made for and the target's every column — is
 // read or written, and a pixel's colour never depends on the clip, so a frame drawn in bands (one
-// raster per band of rows) is pixel-identical to the frame drawn in one piece. Corners more than
+// raster per band of rows) is pixel-identical to the frame drawn in one piece, and a part of a
+// frame drawn again in a clip is pixel-identical to the same part of the whole frame: a span cut
+// by the clip steps its texture coordinates and colours from the span's own start, exactly as
+// the whole span would reach its first pixel inside. Corners more than
 // about a million pixels off the target are clipped in floating point first, because the exact
 // integer edge functions would overflow there.
 //
@@ -52,6 +56,9 @@ struct RasterImage {
   int stride = 0;
   /// Sampled linearly (as a texture with SDL_ScaleModeLinear) instead of by nearest texel.
   bool linear = false;
+  /// Every texel's alpha is 255 (a promise the owner makes: an unmodulated copy of it at one
+  /// texel a pixel is then copied row by row instead of blended).
+  bool opaque = false;
 };
 
 class SoftwareRaster {
@@ -63,8 +70,14 @@ class SoftwareRaster {
 
   int clipTop() const { return clipTop_; }
   int clipBottom() const { return clipBottom_; }
+  int clipLeft() const { return clipLeft_; }
+  int clipRight() const { return clipRight_; }
+  /// From now on touches only the pixels of `clip` (limited to the target; rows and columns
+  /// both, in place of the rows given at construction). A pixel's colour never depends on the
+  /// clip: what a draw writes inside it is what the same draw unclipped writes there.
+  void SetClip(const SDL_Rect& clip);
 
-  /// Sets every pixel of the raster's rows to `color`, without blending.
+  /// Sets every pixel of the clip to `color`, without blending.
   void Clear(SDL_Color color);
 
   /// Draws the triangles given by index triples into `vertices` (SDL pixel coordinates; texture
@@ -97,6 +110,7 @@ class SoftwareRaster {
   std::uint32_t* pixels_;
   int width_, height_, stride_;
   int clipTop_, clipBottom_;
+  int clipLeft_, clipRight_;
   /// A copy's texel column for each pixel column it covers (linear: the first of the two it
   /// weighs), and for a linear copy the weight of the next one (0..256); both padded to a
   /// whole number of groups of four.

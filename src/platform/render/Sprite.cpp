@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/base/JsonText.h"
+#include "platform/render/RasterCache.h"
 #include "platform/scene/Resources.h"
 
 namespace skewers {
@@ -147,9 +148,16 @@ std::shared_ptr<Sprite> Sprite::Decode(std::string_view bytes, std::string name,
   const int statedWidth = vector ? SvgRootSize(bytes, "width") : 0;
   const int statedHeight = vector ? SvgRootSize(bytes, "height") : 0;
   const bool sized = statedWidth > 0 && statedHeight > 0;
-  SurfacePtr decoded(!rw ? nullptr : sized ? IMG_LoadSizedSVG_RW(rw, 1, 1) : IMG_Load_RW(rw, 0));
+  // A document the raster cache has seen read whole before (the same bytes, by hash and length)
+  // is not read again to check it: at a start after the first that reading was most of the
+  // time left in loading the art.
+  RasterCache* cache = RasterCache::Shared();
+  const std::uint64_t hash = vector ? RasterCache::Hash(bytes) : 0;
+  const bool known = sized && cache && cache->WasRead(hash, bytes.size());
+  SurfacePtr decoded;
+  if (rw && !known) decoded.reset(sized ? IMG_LoadSizedSVG_RW(rw, 1, 1) : IMG_Load_RW(rw, 0));
   if (rw) SDL_RWclose(rw);
-  if (!decoded) {
+  if (!decoded && !known) {
     error = "Sprite: '" + name + "' is not an image SDL_image can read (" + SDL_GetError() + ")";
     return nullptr;
   }
@@ -159,8 +167,10 @@ std::shared_ptr<Sprite> Sprite::Decode(std::string_view bytes, std::string name,
       return nullptr;
     }
     s->svg_.assign(bytes);
+    s->svgHash_ = hash;
     s->width_ = sized ? statedWidth : decoded->w;
     s->height_ = sized ? statedHeight : decoded->h;
+    if (sized && !known && cache) cache->MarkRead(hash, bytes.size());
     return s;
   }
   s->bitmap_ = ToRgba(decoded.get());
@@ -234,6 +244,8 @@ SurfacePtr Sprite::Rasterize(float scale) const {
   if (!rw) return nullptr;
   SurfacePtr raster(IMG_LoadSizedSVG_RW(rw, w, h));
   SDL_RWclose(rw);
+  // SDL_image hands the raster over as RGBA32 already: no copy is made of it then.
+  if (raster && raster->format->format == SDL_PIXELFORMAT_RGBA32) return raster;
   return ToRgba(raster.get());
 }
 

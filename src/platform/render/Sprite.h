@@ -70,6 +70,11 @@ class Sprite : public std::enable_shared_from_this<Sprite> {
   Vector2 size() const { return {width_ / settings_.pixelsPerUnit, height_ / settings_.pixelsPerUnit}; }
   /// True for an SVG, which is rasterised at the size it is drawn at.
   bool isVector() const { return !svg_.empty(); }
+  /// A hash of an SVG's document (0 for a bitmap): the same picture gives the same hash in
+  /// every run, which keys its rasters in the RasterCache.
+  std::uint64_t contentHash() const { return svgHash_; }
+  /// The SVG document's length in bytes (0 for a bitmap).
+  std::size_t contentSize() const { return svg_.size(); }
   /// Unique for every sprite made in this program; the renderer's texture cache keys on it.
   std::uint64_t serial() const { return serial_; }
 
@@ -89,6 +94,7 @@ class Sprite : public std::enable_shared_from_this<Sprite> {
   int height_ = 0;
   SurfacePtr bitmap_;
   std::string svg_;
+  std::uint64_t svgHash_ = 0;
   std::uint64_t serial_;
 };
 

@@ -160,13 +160,24 @@ bool ReadFile(const fs::path& file, std::string& bytes, std::string& error) {
     error = "Resources: cannot open " + file.string();
     return false;
   }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
+  // Read in one piece into room for the size the file has (a stream copied into a growing
+  // string buffer was a tenth of start-up); a file that turns out longer is read on to its end.
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(file, ec);
+  bytes.clear();
+  if (!ec && size > 0 && size < (std::uintmax_t{1} << 31)) {
+    bytes.resize(static_cast<std::size_t>(size));
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+  }
+  if (!in.bad() && !in.eof()) {
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+  }
   if (in.bad()) {
     error = "Resources: cannot read " + file.string();
     return false;
   }
-  bytes = std::move(buffer).str();
   return true;
 }
 

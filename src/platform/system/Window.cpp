@@ -70,6 +70,7 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings) {
     const int threads = settings.renderThreads > 0 ? settings.renderThreads
                                                    : std::clamp(std::min(cores, height / kMinBandRows), 1, 8);
     w->graphics_->UseBands(*w->surface_, threads);
+    w->graphics_->SetDrawChangesOnly(settings.drawChangesOnly);
   }
   w->UpdateScreenSize();
   Screen::SetFullScreen(false);

@@ -42,6 +42,9 @@ struct WindowSettings {
   /// Headless only: threads that draw the frame, each a band of its rows; 0 for one per core,
   /// at most 8 and at most one per 128 rows.
   int renderThreads = 0;
+  /// Headless only: redraw only where a frame differs from the one before
+  /// (Graphics::SetDrawChangesOnly); the pixels are the same either way.
+  bool drawChangesOnly = false;
 };
 
 class Window {

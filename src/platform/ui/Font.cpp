@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/base/Debug.h"
+#include "platform/base/MappedFile.h"
 
 namespace skewers {
 namespace {
@@ -169,24 +170,17 @@ Library& Lib() {
 }  // namespace
 
 std::unique_ptr<Font> Font::Load(const std::string& file, int index, std::string family) {
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  std::vector<char> bytes;
-  if (in) {
-    const std::streamoff size = in.tellg();
-    if (size > 0) {
-      bytes.resize(static_cast<std::size_t>(size));
-      in.seekg(0);
-      if (!in.read(bytes.data(), size)) bytes.clear();
-    }
-  }
-  if (bytes.empty()) {
-    Debug::LogError("Text: cannot read the font file " + file);
+  // Mapped, not read: a CJK face is megabytes, of which a menu touches a few glyphs' worth.
+  std::string error;
+  std::shared_ptr<const MappedFile> bytes = MappedFile::Open(file, error);
+  if (!bytes) {
+    Debug::LogError("Text: cannot read the font file " + file + ": " + error);
     return nullptr;
   }
   return std::unique_ptr<Font>(new Font(std::move(family), file, index, std::move(bytes)));
 }
 
-Font::Font(std::string family, std::string file, int index, std::vector<char> bytes)
+Font::Font(std::string family, std::string file, int index, std::shared_ptr<const MappedFile> bytes)
     : family_(std::move(family)), file_(std::move(file)), index_(index), bytes_(std::move(bytes)) {}
 
 Font::~Font() {
@@ -243,7 +237,7 @@ bool Font::Has(std::uint32_t codepoint) const {
 TTF_Font* Font::At(int pixelSize) const {
   pixelSize = std::clamp(pixelSize, kMinPixels, kMaxPixels);
   if (auto it = sizes_.find(pixelSize); it != sizes_.end()) return it->second;
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes_->data(), static_cast<int>(bytes_->size()));
   TTF_Font* font = rw ? TTF_OpenFontIndexRW(rw, 1, pixelSize, index_) : nullptr;
   if (!font && !failed_) {
     failed_ = true;

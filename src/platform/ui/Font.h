@@ -32,6 +32,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/MappedFile.h"
+
 namespace skewers {
 
 class Font {
@@ -70,12 +72,12 @@ class Font {
   TTF_Font* At(int pixelSize) const;
 
  private:
-  Font(std::string family, std::string file, int index, std::vector<char> bytes);
+  Font(std::string family, std::string file, int index, std::shared_ptr<const MappedFile> bytes);
 
   std::string family_;
   std::string file_;
   int index_ = 0;
-  std::vector<char> bytes_;
+  std::shared_ptr<const MappedFile> bytes_;  // the font file, mapped
   mutable std::map<int, TTF_Font*> sizes_;
   mutable bool failed_ = false;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderTestSupport.h"
+#include "platform/render/Graphics.h"
 #include "platform/render/SortingLayer.h"
 #include "platform/scene/Transform.h"
 
@@ -218,15 +219,18 @@ TEST_F(RenderSpriteTest, AnSvgSpriteIsRasterisedForThePixelsItCovers) {
   EXPECT_TRUE(At({-0.3f, 0, 0}).Near(kRed)) << At({-0.3f, 0, 0});
   EXPECT_TRUE(At({0.3f, 0, 0}).Near(kBlue));
   // One unit is 100 screen pixels: the texture holds at least that many, not the 10 declared.
+  Graphics& graphics = window->graphics();
   int w = 0, h = 0;
-  SDL_QueryTexture(window->graphics().TextureFor(*sprite, camera->pixelsPerUnit()), nullptr, nullptr, &w, &h);
+  ASSERT_TRUE(graphics.TextureSize(graphics.TextureFor(*sprite, camera->pixelsPerUnit()), w, h));
   EXPECT_GE(w, 100);
   EXPECT_GE(h, 100);
-  // Zoomed in four times, it is rasterised again, larger.
-  int w4 = 0;
-  SDL_QueryTexture(window->graphics().TextureFor(*sprite, 4 * camera->pixelsPerUnit()), nullptr, nullptr, &w4,
-                   nullptr);
+  // Zoomed in four times, it is rasterised again, larger, once the zoom has held.
+  camera->SetOrthographicSize(0.5f);
+  RunFrames(static_cast<int>(Graphics::kSettleFrames) + 2);
+  int w4 = 0, h4 = 0;
+  ASSERT_TRUE(graphics.TextureSize(graphics.TextureFor(*sprite, camera->pixelsPerUnit()), w4, h4));
   EXPECT_GE(w4, 400);
+  EXPECT_TRUE(At({-0.1f, 0, 0}).Near(kRed)) << At({-0.1f, 0, 0});
 }
 
 // An SVG is measured without being drawn whole: the size its root states in whole pixels, or

@@ -6,6 +6,7 @@
 #include "platform/system/Input.h"
 #include "platform/system/Window.h"
 #include "support/Harness.h"
+#include "support/HeadlessWindow.h"
 
 namespace skewers::testing {
 namespace {
@@ -13,11 +14,7 @@ namespace {
 class InputTest : public EngineTest {
  protected:
   InputTest() {
-    WindowSettings settings;
-    settings.headless = true;
-    settings.width = 100;
-    settings.height = 200;
-    window = Window::Open(settings);
+    window = OpenHeadlessWindow(100, 200);
   }
   ~InputTest() override { window.reset(); }
 

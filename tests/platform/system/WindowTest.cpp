@@ -10,6 +10,7 @@
 #include "platform/system/Input.h"
 #include "platform/system/Window.h"
 #include "support/Harness.h"
+#include "support/HeadlessWindow.h"
 #include "support/TempDir.h"
 
 namespace skewers::testing {
@@ -18,11 +19,7 @@ namespace {
 class WindowTest : public EngineTest {
  protected:
   WindowTest() {
-    WindowSettings settings;
-    settings.headless = true;
-    settings.width = 90;
-    settings.height = 160;
-    window = Window::Open(settings);
+    window = OpenHeadlessWindow(90, 160);
     CreateRecorded("app");
   }
   ~WindowTest() override { window.reset(); }

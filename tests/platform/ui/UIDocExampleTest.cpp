@@ -15,6 +15,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "support/HeadlessWindow.h"
 #include "support/Pointer.h"
 
 namespace skewers::testing {
@@ -67,11 +68,7 @@ class UIDocExampleTest : public EngineTest {
  protected:
   static constexpr int kWidth = 720, kHeight = 1280;
   UIDocExampleTest() {
-    WindowSettings settings;
-    settings.headless = true;
-    settings.width = kWidth;
-    settings.height = kHeight;
-    window = Window::Open(settings);
+    window = OpenHeadlessWindow(kWidth, kHeight);
   }
   ~UIDocExampleTest() override { window.reset(); }
 

@@ -11,6 +11,7 @@
 #include "UITestSupport.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/Text.h"
+#include "support/HeadlessWindow.h"
 #include "support/TempDir.h"
 #include "support/Pointer.h"
 
@@ -27,11 +28,7 @@ class UITestSceneTest : public EngineTest {
   static constexpr int kWidth = 540, kHeight = 960;
 
   UITestSceneTest() {
-    WindowSettings settings;
-    settings.headless = true;
-    settings.width = kWidth;
-    settings.height = kHeight;
-    window = Window::Open(settings);
+    window = OpenHeadlessWindow(kWidth, kHeight);
   }
   ~UITestSceneTest() override { window.reset(); }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "support/HeadlessWindow.h"
 
 namespace skewers::testing {
 
@@ -23,12 +24,7 @@ class UITest : public EngineTest {
   static constexpr int kWidth = 200, kHeight = 400;
 
   UITest() {
-    WindowSettings settings;
-    settings.headless = true;
-    settings.width = kWidth;
-    settings.height = kHeight;
-    settings.renderThreads = 1;
-    window = Window::Open(settings);
+    window = OpenHeadlessWindow(kWidth, kHeight, 1);
     GameObject& go = GameObject::Create("Canvas");
     canvas = &go.AddComponent<Canvas>();
   }

@@ -1,0 +1,388 @@
+// Drawing only what changed: a draw cut to a clip rectangle writes exactly the pixels the same
+// draw writes there unclipped, and nothing outside it; and a run of frames drawn where they
+// changed (sprites moving, turning, appearing, vanishing, changing order, colour and texture,
+// the background changing) shows, frame after frame, exactly the pixels of each frame drawn
+// whole — in one piece and in bands.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "RenderTestSupport.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/SoftwareRaster.h"
+#include "platform/scene/Transform.h"
+
+namespace skewers::testing {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// The raster's clip.
+
+/// Straight-alpha ARGB texels `paint(x, y)` gives.
+struct Image {
+  Image(int w, int h, bool linear, std::uint32_t (*paint)(int, int)) : texels(static_cast<std::size_t>(w * h)) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) texels[static_cast<std::size_t>(y * w + x)] = paint(x, y);
+    view = {texels.data(), w, h, w, linear};
+  }
+  std::vector<std::uint32_t> texels;
+  RasterImage view;
+};
+
+std::uint32_t Translucent(int x, int y) {
+  return static_cast<std::uint32_t>(40 + (x * 13 + y * 7) % 216) << 24 | static_cast<std::uint32_t>(x * 17 % 256) << 16 |
+         static_cast<std::uint32_t>(y * 29 % 256) << 8 | static_cast<std::uint32_t>((x ^ y) * 11 % 256);
+}
+std::uint32_t Opaque(int x, int y) { return 0xFF000000u | (Translucent(x, y) & 0xFFFFFFu); }
+
+/// A background no draw makes: every pixel differs from its neighbours.
+std::vector<std::uint32_t> Backdrop(int w, int h) {
+  std::vector<std::uint32_t> p(static_cast<std::size_t>(w * h));
+  for (int i = 0; i < w * h; ++i) p[static_cast<std::size_t>(i)] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+  return p;
+}
+
+TEST(SoftwareRasterClip, ADrawCutToAClipWritesExactlyItsOwnPixelsThereAndNothingElse) {
+  constexpr int kW = 160, kH = 120;
+  const std::vector<std::uint32_t> backdrop = Backdrop(kW, kH);
+  const Image images[] = {
+      Image(16, 16, true, Translucent), Image(37, 23, true, Opaque), Image(16, 16, false, Translucent),
+      Image(1, 9, true, Translucent),   Image(9, 1, true, Opaque),   Image(300, 2, true, Translucent),
+  };
+  std::mt19937 rng(20261225);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  auto colour = [&]() {
+    const Uint8 alpha[] = {255, 255, 128, 7, 0};
+    return SDL_Color{static_cast<Uint8>(pick(256)), static_cast<Uint8>(pick(256)), static_cast<Uint8>(pick(256)),
+                     alpha[pick(5)]};
+  };
+  auto corner = [&](double spread) {
+    // Mostly on or near the target; some far off it (clipped in floating point first).
+    const bool far = pick(12) == 0;
+    const double x = far ? uniform(-3e6, 3e6) : uniform(-spread, kW + spread);
+    const double y = far ? uniform(-3e6, 3e6) : uniform(-spread, kH + spread);
+    return SDL_FPoint{static_cast<float>(x), static_cast<float>(y)};
+  };
+  int drawn = 0;
+  for (int round = 0; round < 600; ++round) {
+    const int kind = pick(4);  // 0: plain triangle, 1: textured, 2: per-corner colours, 3: a copy
+    const RasterImage* image = kind == 0 ? nullptr : &images[pick(6)].view;
+    SDL_Vertex v[3];
+    const SDL_Color one = colour();
+    for (SDL_Vertex& c : v) {
+      c.position = corner(40);
+      c.color = kind == 2 ? colour() : one;
+      if (kind == 2 && c.color.a == 0) c.color.a = 90;
+      c.tex_coord = {static_cast<float>(uniform(-0.3, 1.3)), static_cast<float>(uniform(-0.3, 1.3))};
+    }
+    const SDL_Rect source{pick(6) - 1, pick(6) - 1, pick(40) + 1, pick(30) + 1};
+    const SDL_FRect dest{static_cast<float>(uniform(-50, kW)), static_cast<float>(uniform(-50, kH)),
+                         static_cast<float>(uniform(0.5, 170)), static_cast<float>(uniform(0.5, 130))};
+    const auto flip = static_cast<SDL_RendererFlip>(pick(4));
+    auto draw = [&](SoftwareRaster& r) {
+      if (kind == 3) r.DrawCopy(*image, source, dest, flip, one);
+      else r.DrawTriangle(image, v[0], v[1], v[2]);
+    };
+    std::vector<std::uint32_t> whole = backdrop, cut = backdrop;
+    SoftwareRaster full(whole.data(), kW, kH, kW, 0, kH);
+    draw(full);
+    // A clip of any size and place, some reaching past the target.
+    const int x0 = pick(kW + 20) - 10, y0 = pick(kH + 20) - 10;
+    const SDL_Rect clip{x0, y0, pick(kW) + 1, pick(kH) + 1};
+    SoftwareRaster part(cut.data(), kW, kH, kW, 0, kH);
+    part.SetClip(clip);
+    draw(part);
+    int wrong = 0, outside = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const auto i = static_cast<std::size_t>(y * kW + x);
+        const bool in = x >= clip.x && x < clip.x + clip.w && y >= clip.y && y < clip.y + clip.h;
+        if (in) wrong += cut[i] != whole[i];
+        else outside += cut[i] != backdrop[i];
+        drawn += in && whole[i] != backdrop[i];
+      }
+    ASSERT_EQ(wrong, 0) << "round " << round << " (kind " << kind << "): pixels inside the clip differ";
+    ASSERT_EQ(outside, 0) << "round " << round << " (kind " << kind << "): pixels written outside the clip";
+  }
+  EXPECT_GT(drawn, 100000) << "the draws land inside their clips often enough to mean something";
+}
+
+TEST(SoftwareRasterClip, ASpanCutAnywhereAlongItGivesTheWholeSpansPixels) {
+  // Long spans whose texture coordinates and colours step by awkward amounts: a cut span that
+  // worked its values out afresh at the cut, rather than stepping them from the span's start,
+  // would land a rounding step off somewhere along the thousands of pixels, and sample or
+  // weigh differently there.
+  constexpr int kW = 3000, kH = 2;
+  const std::vector<std::uint32_t> backdrop = Backdrop(kW, kH);
+  const Image linear(61, 3, true, Translucent), nearest(977, 3, false, Translucent);
+  struct Case {
+    const char* name;
+    const RasterImage* image;
+    SDL_Color left, right;  // the corners' colours at the span's two ends
+  };
+  const Case cases[] = {
+      {"linear texels", &linear.view, {255, 255, 255, 255}, {255, 255, 255, 255}},
+      {"nearest texels", &nearest.view, {200, 255, 90, 255}, {200, 255, 90, 255}},
+      {"colours across", nullptr, {3, 250, 17, 251}, {251, 5, 240, 9}},
+      {"texels and colours across", &linear.view, {255, 10, 200, 255}, {40, 240, 60, 120}},
+  };
+  // Several slopes, so that some step by an amount far from a whole number of fixed-point units.
+  const float ends[] = {0.9871f, 0.7713f, 0.6151f};
+  for (const Case& c : cases) {
+    int wrong = 0;
+    for (const float end : ends) {
+    const SDL_Vertex a{{-0.37f, -1.1f}, c.left, {0.0123f, 0}}, b{{kW + 0.61f, -1.1f}, c.right, {end, 0}};
+    const SDL_Vertex d{{-0.37f, kH + 1.3f}, c.left, {0.0123f, 1}}, e{{kW + 0.61f, kH + 1.3f}, c.right, {end, 1}};
+    std::vector<std::uint32_t> whole = backdrop;
+    SoftwareRaster full(whole.data(), kW, kH, kW, 0, kH);
+    full.DrawTriangle(c.image, a, b, d);
+    full.DrawTriangle(c.image, b, e, d);
+    for (int left = 1; left < kW; left += 13) {
+      std::vector<std::uint32_t> cut = backdrop;
+      SoftwareRaster part(cut.data(), kW, kH, kW, 0, kH);
+      part.SetClip({left, 0, kW - left - left % 5, kH});
+      part.DrawTriangle(c.image, a, b, d);
+      part.DrawTriangle(c.image, b, e, d);
+      for (int y = 0; y < kH; ++y)
+        for (int x = part.clipLeft(); x < part.clipRight(); ++x)
+          wrong += cut[static_cast<std::size_t>(y * kW + x)] != whole[static_cast<std::size_t>(y * kW + x)];
+    }
+    }
+    EXPECT_EQ(wrong, 0) << c.name;
+  }
+}
+
+TEST(SoftwareRasterClip, ClearFillsTheClipOnlyAndAClipOffTheTargetTouchesNothing) {
+  constexpr int kW = 40, kH = 30;
+  const std::vector<std::uint32_t> backdrop = Backdrop(kW, kH);
+  struct Case {
+    SDL_Rect clip;
+    int left, top, right, bottom;  // the clip as the raster keeps it, within the target
+  };
+  const Case cases[] = {
+      {{5, 6, 10, 4}, 5, 6, 15, 10},   {{-5, -5, 12, 9}, 0, 0, 7, 4},     {{35, 25, 50, 50}, 35, 25, 40, 30},
+      {{50, 10, 5, 5}, 40, 10, 40, 15}, {{10, 10, 0, 5}, 10, 10, 10, 15}, {{10, 10, -3, 5}, 10, 10, 10, 15},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint32_t> p = backdrop;
+    SoftwareRaster r(p.data(), kW, kH, kW, 0, kH);
+    r.SetClip(c.clip);
+    EXPECT_EQ(r.clipLeft(), c.left);
+    EXPECT_EQ(r.clipTop(), c.top);
+    EXPECT_EQ(r.clipRight(), c.right);
+    EXPECT_EQ(r.clipBottom(), c.bottom);
+    r.Clear({1, 2, 3, 255});
+    SDL_Vertex tri[3] = {{{-100, -100}, {9, 9, 9, 255}, {0, 0}},
+                         {{500, -100}, {9, 9, 9, 255}, {0, 0}},
+                         {{-100, 500}, {9, 9, 9, 255}, {0, 0}}};
+    r.DrawTriangle(nullptr, tri[0], tri[1], tri[2]);  // covers the whole target
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const bool in = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+        const std::uint32_t want = in ? 0xFF090909u : backdrop[static_cast<std::size_t>(y * kW + x)];
+        ASSERT_EQ(p[static_cast<std::size_t>(y * kW + x)], want) << "pixel " << x << "," << y;
+      }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frames drawn where they changed, against the same frames drawn whole.
+
+/// A second pass drawing the running engine's frames whole onto a target of its own.
+class WholeFrames {
+ public:
+  WholeFrames(int w, int h)
+      : surface_(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
+        renderer_(surface_ ? SDL_CreateSoftwareRenderer(surface_.get()) : nullptr) {
+    if (!renderer_) return;
+    graphics_ = std::make_unique<Graphics>(*renderer_);
+    graphics_->UseBands(*surface_, 1);
+  }
+  ~WholeFrames() {
+    graphics_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+  }
+  bool ok() const { return graphics_ != nullptr; }
+  /// The frame the engine's scenes show now, drawn on a target filled afresh.
+  const SDL_Surface& Draw() {
+    auto* p = static_cast<std::uint32_t*>(surface_->pixels);
+    std::fill_n(p, surface_->h * surface_->pitch / 4, 0xFFFF00FFu);
+    graphics_->Invalidate();
+    graphics_->DrawFrame();
+    return *surface_;
+  }
+
+ private:
+  SurfacePtr surface_;
+  SDL_Renderer* renderer_;
+  std::unique_ptr<Graphics> graphics_;
+};
+
+/// Pixels at which two ARGB8888 surfaces of the same size differ.
+int Differing(const SDL_Surface& a, const SDL_Surface& b) {
+  int n = 0;
+  for (int y = 0; y < a.h; ++y)
+    for (int x = 0; x < a.w; ++x)
+      n += static_cast<const std::uint32_t*>(a.pixels)[y * a.pitch / 4 + x] !=
+           static_cast<const std::uint32_t*>(b.pixels)[y * b.pitch / 4 + x];
+  return n;
+}
+
+struct DamageCase {
+  const char* name;
+  int bands;
+  double minWork;
+};
+
+class RenderDamageTest : public RenderTest, public ::testing::WithParamInterface<DamageCase> {
+ protected:
+  void SetUp() override {
+    window.reset();
+    WindowSettings settings;
+    settings.headless = true;
+    settings.width = kWidth;
+    settings.height = kHeight;
+    settings.renderThreads = GetParam().bands;
+    settings.drawChangesOnly = true;
+    window = Window::Open(settings);
+    window->graphics().SetMinWorkForBands(GetParam().minWork);
+  }
+};
+
+TEST_P(RenderDamageTest, EveryFrameOfARandomRunIsPixelIdenticalToTheSameFrameDrawnWhole) {
+  ASSERT_TRUE(window->graphics().drawsChangesOnly());
+  WholeFrames reference(kWidth, kHeight);
+  ASSERT_TRUE(reference.ok()) << SDL_GetError();
+
+  SpriteSettings fine, coarse;
+  coarse.pixelsPerUnit = 10;
+  const std::shared_ptr<Sprite> art[] = {
+      MakeSprite(24, 24, [](int x, int y) { return Rgba{x * 10, y * 10, 200, 60 + (x + y) * 4}; }, fine),
+      MakeSprite(30, 18, [](int x, int y) { return Rgba{255 - x * 8, 120, y * 14, 255}; }, fine),
+      MakeSprite(2, 40, [](int, int y) { return Rgba{0, y * 6, 255, 200}; }, fine),
+      MakeSprite(20, 40, [](int x, int y) { return Rgba{40 + x, 90 + y, 60, 255}; }, coarse),  // the whole view
+  };
+  std::mt19937 rng(7);
+  auto chance = [&](double p) { return std::bernoulli_distribution(p)(rng); };
+  auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+
+  SpriteRenderer& backdrop = AddSprite("backdrop", art[3], {0, 0, 0});
+  backdrop.SetSortingOrder(-5);
+  std::vector<SpriteRenderer*> sprites;
+  for (int i = 0; i < 14; ++i) {
+    SpriteRenderer& s = AddSprite("s" + std::to_string(i), art[i % 3], {uniform(-1.2f, 1.2f), uniform(-2.2f, 2.2f), 0});
+    s.SetSortingOrder(pick(4));
+    sprites.push_back(&s);
+  }
+  int partial = 0, whole = 0, unchanged = 0;
+  for (int frame = 0; frame < 90; ++frame) {
+    const int calm = pick(4);  // a quarter of the frames change nothing at all
+    for (SpriteRenderer* s : sprites) {
+      if (calm == 0 || !chance(0.2)) continue;
+      Transform& t = s->transform();
+      switch (pick(9)) {
+        case 0: t.SetPosition({uniform(-1.4f, 1.4f), uniform(-2.4f, 2.4f), 0}); break;  // off the edges too
+        case 1: t.SetPosition(t.position() + Vector3{uniform(-0.004f, 0.004f), uniform(-0.004f, 0.004f), 0}); break;
+        case 2: t.SetLocalRotation(chance(0.3) ? 0.0f : uniform(0, 360)); break;  // a copy, or triangles
+        case 3: s->SetEnabled(!s->enabled()); break;
+        case 4: s->SetSortingOrder(pick(4)); break;
+        case 5: s->SetColor({uniform(0, 1), 1, uniform(0, 1), chance(0.5) ? 1.0f : uniform(0, 1)}); break;
+        case 6: s->SetSprite(art[pick(3)]); break;
+        case 7: s->SetFlipX(!s->flipX()); break;
+        default: t.SetLocalScale({uniform(0.3f, 2.5f), uniform(0.3f, 2.5f), 1}); break;
+      }
+    }
+    if (calm != 0 && chance(0.05)) camera->SetBackgroundColor({uniform(0, 1), uniform(0, 1), uniform(0, 1), 1});
+    if (calm != 0 && chance(0.08)) backdrop.SetEnabled(!backdrop.enabled());
+    if (calm != 0 && chance(0.08)) backdrop.transform().SetPosition({uniform(-0.5f, 0.5f), uniform(-0.5f, 0.5f), 0});
+    RunFrames(1);
+    const Graphics& g = window->graphics();
+    if (g.drewWhole()) ++whole;
+    else if (g.damagedPixels() == 0) ++unchanged;
+    else ++partial;
+    ASSERT_EQ(Differing(*window->surface(), reference.Draw()), 0) << "frame " << frame;
+  }
+  // The run took every path: frames drawn whole, in part, and not at all.
+  EXPECT_GT(whole, 1);
+  EXPECT_GT(partial, 20);
+  EXPECT_GT(unchanged, 5);
+}
+
+TEST_P(RenderDamageTest, AFrameRedrawsOnlyWhatChangedAndAllOfItAfterInvalidate) {
+  const std::size_t all = static_cast<std::size_t>(kWidth) * kHeight;
+  SpriteRenderer& a = AddSprite("a", MakeSprite(20, 20, Solid(kRed)), {0, 0, 0});
+  AddSprite("b", MakeSprite(20, 20, Solid(kGreen)), {-0.5f, 1, 0});
+  RunFrames(1);
+  Graphics& g = window->graphics();
+  EXPECT_TRUE(g.drewWhole()) << "the first frame";
+  EXPECT_EQ(g.damagedPixels(), all);
+  RunFrames(1);
+  EXPECT_FALSE(g.drewWhole());
+  EXPECT_EQ(g.damagedPixels(), 0u) << "nothing changed";
+  EXPECT_TRUE(g.damage().empty());
+
+  a.transform().SetPosition({0.3f, 0, 0});  // 30 pixels right: where it was and where it is
+  RunFrames(1);
+  EXPECT_FALSE(g.drewWhole());
+  EXPECT_GE(g.damagedPixels(), 2u * 20 * 20);
+  EXPECT_LE(g.damagedPixels(), 4u * 32 * 32) << "the tiles round the sprite's two places";
+  for (const SDL_Rect& r : g.damage()) {
+    EXPECT_GE(r.y, 200 - 32);
+    EXPECT_LE(r.y + r.h, 200 + 32) << "the green sprite, a hundred pixels up, is not drawn again";
+  }
+  EXPECT_TRUE(Frame({0.3f, 0, 0}).Near(kRed));
+  EXPECT_TRUE(At({0, 0, 0}).Near(kBlack)) << "where it was is cleared";
+
+  // Something else wrote into the target: after Invalidate the frame is drawn whole again.
+  SDL_Surface& target = *window->surface();
+  std::fill_n(static_cast<std::uint32_t*>(target.pixels), target.h * target.pitch / 4, 0xFFFF00FFu);
+  g.Invalidate();
+  RunFrames(1);
+  EXPECT_TRUE(g.drewWhole());
+  EXPECT_TRUE(At({-0.5f, 1, 0}).Near(kGreen));
+  EXPECT_TRUE(At({0.9f, -1.9f, 0}).Near(kBlack));
+
+  camera->SetBackgroundColor({0, 0, 1, 1});
+  RunFrames(1);
+  EXPECT_TRUE(g.drewWhole()) << "a new background colour";
+  EXPECT_TRUE(At({0.9f, -1.9f, 0}).Near(kBlue));
+}
+
+// Regression: an SVG drawn at two very different sizes in every frame (a food on its rope and
+// the same food small in an order) was rasterised again for each of them in every frame, so
+// nothing that showed it ever stayed the same from one frame to the next.
+TEST_P(RenderDamageTest, AnSvgDrawnAtTwoSizesEveryFrameKeepsATextureForEach) {
+  const std::string svg =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">)"
+      R"(<circle cx="5" cy="5" r="4" fill="#00ff00"/></svg>)";
+  std::string error;
+  SpriteSettings ppu10;
+  ppu10.pixelsPerUnit = 10;
+  const std::shared_ptr<Sprite> sprite = Sprite::Decode(svg, "art/Pea", ppu10, error);
+  ASSERT_TRUE(sprite) << error;
+  AddSprite("large", sprite, {0, 0.8f, 0});
+  SpriteRenderer& small = AddSprite("small", sprite, {0, -1, 0});
+  small.transform().SetLocalScale({0.2f, 0.2f, 1});
+  RunFrames(2);
+  RunFrames(1);
+  EXPECT_EQ(window->graphics().damagedPixels(), 0u) << "the same two copies as the frame before";
+  EXPECT_TRUE(At({0, 0.8f, 0}).Near(kGreen));
+  EXPECT_TRUE(At({0, -1, 0}).Near(kGreen));
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, RenderDamageTest,
+                         ::testing::Values(DamageCase{"OnePiece", 1, 0}, DamageCase{"ThreeBandsOnThreads", 3, 0},
+                                           DamageCase{"ThreeBandsWhenWorthIt", 3, Graphics::kMinWorkForBands}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace skewers::testing
