@@ -253,6 +253,8 @@ void Animator::Enter(int state, float normalizedTime) {
   time_ = std::max(0.0f, normalizedTime) * (length > 0 ? length : 1.0);
   fresh_ = true;
   holding_ = false;
+  exitable_ = std::any_of(controller_->transitions().begin(), controller_->transitions().end(),
+                          [state](const AnimatorTransition& t) { return t.from == -1 || t.from == state; });
   ++serial_;
   Bind();
 }
@@ -304,6 +306,13 @@ void Animator::Bind() {
 
 void Animator::Tick(double seconds) {
   if (!controller_ || current_ < 0) return;
+  if (const AnimatorState& s = controller_->states()[current_];
+      holding_ && !fresh_ && !exitable_ && (!s.clip || s.clip->events().empty())) {
+    // A finished clip with its last values written, no events and no way out of its state (a
+    // food faded in, most of its life): only its time runs on.
+    time_ += seconds * (std::max(0.0f, speed_) * std::max(0.0f, s.speed));
+    return;
+  }
   Ref<Animator> self(this);
   TakeTransition(false);
   const double rate = std::max(0.0f, speed_) * std::max(0.0f, controller_->states()[current_].speed);

@@ -155,6 +155,7 @@ class Animator final : public Component {
   double time_ = 0;         // seconds in the current state, after speeds
   bool fresh_ = false;      // entered and not yet shown at time 0
   bool holding_ = false;    // a finished non-looping clip has written its last values
+  bool exitable_ = false;   // a transition leaves the current state (or any state)
   std::uint32_t serial_ = 0;  // grows at every state entry
   std::set<std::string> triggers_;
   std::vector<Binding> bindings_;

@@ -32,6 +32,15 @@ using physics::ToB2;
 namespace {
 Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
 
+/// A parent's world-to-local map, for the transform whose world stamp it was taken at (stamps
+/// are never reused, so a kept one never matches another transform or a moved parent).
+struct ParentFrame {
+  const Transform* parent = nullptr;
+  std::uint64_t stamp = 0;
+  Transform::Affine inverse;
+  float rotation = 0;
+};
+
 std::uint64_t Packed(const Object& o) {
   const ObjectId id = o.GetInstanceID();
   return (static_cast<std::uint64_t>(id.index) << 32) | id.generation;
@@ -194,7 +203,7 @@ void PhysicsScene2D::SyncIn(float seconds) {
       moved.push_back(rb);
       continue;
     }
-    const std::uint64_t stamp = PlacementStamp(go);
+    const Rigidbody2D::ChainStamp stamp = rb->CurrentStamp();
     if (stamp != rb->stamp_) {
       rb->stamp_ = stamp;
       const Transform& t = go.transform();
@@ -313,19 +322,29 @@ void PhysicsScene2D::SyncOut() {
 }
 
 void PhysicsScene2D::WritePlacement(Rigidbody2D& rb, Vector2 p, float radians) {
-  {
-    Transform& t = rb.transform();
-    const float degrees = radians * physics::kRadToDeg;
-    if (!t.parent()) {
-      const Vector3 local = t.localPosition();
-      if (local.x != p.x || local.y != p.y) t.SetLocalPosition({p.x, p.y, local.z});
-      if (t.localRotation() != degrees) t.SetLocalRotation(degrees);
-    } else {
-      t.SetPosition({p.x, p.y, t.position().z});
-      t.SetRotation(degrees);
+  Transform& t = rb.transform();
+  const float degrees = radians * physics::kRadToDeg;
+  const Vector3 local = t.localPosition();
+  if (const Transform* parent = t.parent()) {
+    // The local placement that puts the body's point at `p` under the parent; the local z is
+    // kept as it is, so the drawing order never drifts with the round trip through the world.
+    // Bodies mostly share a parent (the level), whose inverse is kept while it does not move.
+    static ParentFrame frame;
+    if (frame.parent != parent || frame.stamp != parent->worldStamp()) {
+      frame.parent = parent;
+      frame.stamp = parent->worldStamp();
+      frame.inverse = parent->WorldMatrix().Inverse();
+      frame.rotation = parent->rotation();
     }
-    rb.stamp_ = PlacementStamp(rb.gameObject());
+    const Vector3 at = frame.inverse.Apply({p.x, p.y, 0});
+    if (local.x != at.x || local.y != at.y) t.SetLocalPosition({at.x, at.y, local.z});
+    const float turned = degrees - frame.rotation;
+    if (t.localRotation() != turned) t.SetLocalRotation(turned);
+  } else {
+    if (local.x != p.x || local.y != p.y) t.SetLocalPosition({p.x, p.y, local.z});
+    if (t.localRotation() != degrees) t.SetLocalRotation(degrees);
   }
+  rb.stamp_ = rb.CurrentStamp();
 }
 
 void PhysicsScene2D::Interpolate(float fraction) {
@@ -333,7 +352,7 @@ void PhysicsScene2D::Interpolate(float fraction) {
   for (Rigidbody2D* rb : bodies_) {
     if (rb->interpolation_ != RigidbodyInterpolation2D::Interpolate || rb->body_->GetType() == b2_staticBody) continue;
     // The transform moved by code since the step: it is where the game put it.
-    if (PlacementStamp(rb->gameObject()) != rb->stamp_) continue;
+    if (rb->CurrentStamp() != rb->stamp_) continue;
     WritePlacement(*rb, Vector2::Lerp(rb->fromPosition_, rb->toPosition_, fraction),
                    rb->fromAngle_ + (rb->toAngle_ - rb->fromAngle_) * fraction);
   }

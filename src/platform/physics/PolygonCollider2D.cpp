@@ -1,5 +1,6 @@
 #include "platform/physics/PolygonCollider2D.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/base/Debug.h"
@@ -9,6 +10,23 @@
 namespace skewers {
 
 SKEWERS_REGISTER_COMPONENT(PolygonCollider2D);
+
+namespace {
+
+/// Outlines cut lately, with their pieces. Every food of a kind gets the same outline, traced
+/// from its sprite, and cutting it costs far more than comparing it, so a food spawned is cut
+/// once per kind. Main thread only, like the rest of the physics; the oldest entry goes first.
+struct Cut {
+  std::vector<std::vector<Vector2>> paths, pieces;
+};
+constexpr std::size_t kCutsKept = 32;
+
+std::vector<Cut>& RecentCuts() {
+  static std::vector<Cut> cuts;
+  return cuts;
+}
+
+}  // namespace
 
 PolygonCollider2D::PolygonCollider2D() : paths_{{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}} {}
 
@@ -57,8 +75,16 @@ bool PolygonCollider2D::CreateFromImage(const std::uint8_t* rgba, int width, int
 const std::vector<std::vector<Vector2>>& PolygonCollider2D::convexPieces() const {
   // Paths may be set by a template straight into the field, so the cut is checked here.
   if (cutFrom_ != paths_) {
-    pieces_.clear();
-    for (const auto& path : paths_) ConvexDecomposition::Decompose(path, pieces_, ShapePiece::kMaxVertices);
+    std::vector<Cut>& cuts = RecentCuts();
+    if (auto hit = std::find_if(cuts.begin(), cuts.end(), [&](const Cut& c) { return c.paths == paths_; });
+        hit != cuts.end()) {
+      pieces_ = hit->pieces;
+    } else {
+      pieces_.clear();
+      for (const auto& path : paths_) ConvexDecomposition::Decompose(path, pieces_, ShapePiece::kMaxVertices);
+      if (cuts.size() == kCutsKept) cuts.erase(cuts.begin());
+      cuts.push_back({paths_, pieces_});
+    }
     cutFrom_ = paths_;
   }
   return pieces_;

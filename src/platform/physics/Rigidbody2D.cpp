@@ -116,7 +116,7 @@ void Rigidbody2D::Acquire() {
   toPosition_ = fromPosition_ = {def.position.x, def.position.y};
   toAngle_ = fromAngle_ = def.angle;
   world_->AddBody(*this);
-  stamp_ = physics::PlacementStamp(go);
+  stamp_ = CurrentStamp();
   // Colliders below that belonged to no body, or to one further up, move to this one; those
   // still in another world (the object changed scenes) join this one and find their body.
   for (Collider2D* c : go.GetComponentsInChildren<Collider2D>())
@@ -167,7 +167,13 @@ void Rigidbody2D::ApplyMass() {
   body_->SetMassData(&md);
 }
 
-void Rigidbody2D::SyncStamp() { stamp_ = physics::PlacementStamp(gameObject()); }
+void Rigidbody2D::SyncStamp() { stamp_ = CurrentStamp(); }
+
+Rigidbody2D::ChainStamp Rigidbody2D::CurrentStamp() const {
+  const Transform& t = transform();
+  const Transform* parent = t.parent();
+  return {parent, parent ? parent->worldStamp() : 0, t.version()};
+}
 
 void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
   if (type == bodyType_) return;

@@ -33,6 +33,7 @@ namespace skewers {
 
 class Collider2D;
 class PhysicsScene2D;
+class Transform;
 class Scene;
 
 enum class RigidbodyType2D : std::int32_t { Dynamic = 0, Kinematic = 1, Static = 2 };
@@ -144,7 +145,17 @@ class Rigidbody2D final : public Component {
   Scene* scene_ = nullptr;
   b2Body* body_ = nullptr;
   std::vector<Collider2D*> colliders_;
-  std::uint64_t stamp_ = 0;  // placement stamp of the transform chain when last synced
+  /// The transform chain as it was when body and transform last agreed: the transform's own
+  /// version, its parent and the parent's world stamp. Taking it reads the parent's cached world
+  /// placement and never rebuilds the body's own, which each step's write-back leaves stale.
+  struct ChainStamp {
+    const Transform* parent = nullptr;
+    std::uint64_t parentStamp = 0;
+    std::uint32_t version = 0;
+    bool operator==(const ChainStamp&) const = default;
+  };
+  ChainStamp CurrentStamp() const;
+  ChainStamp stamp_;
   std::uint32_t index_ = 0;
   bool moveTarget_ = false, rotateTarget_ = false;
   Vector2 movePosition_;

@@ -9,12 +9,15 @@
 //   OnDisable    each time it stops being enabled and active (also before destruction)
 //   OnDestroy    once, when destroyed, if Awake ran
 // Within a phase, components run by update priority (lower first), then in the order they
-// were first enabled.
+// were first enabled. The engine calls a per-frame hook (FixedUpdate, Update, LateUpdate) only
+// on components whose type overrides it (known when AddComponent<T> makes the component), so a
+// sprite or a collider costs nothing per frame.
 //
 // Ownership: the object owns its components; a component's gameObject() is valid for the
 // component's whole life. Anything else refers to a component through a Ref.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <vector>
 
@@ -78,6 +81,16 @@ class Component : public Object, public TaskOwner {
   bool awakeCalled() const { return awakeCalled_; }
   bool startCalled() const { return startCalled_; }
 
+  /// The per-frame hooks, as bits of `frameHooks()`; bit n is hook number n of the engine's lists.
+  enum FrameHook : std::uint8_t { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4, kAllFrameHooks = 7 };
+  static constexpr int kFrameHookCount = 3;
+  /// The per-frame hooks the engine calls on this component: those its type overrides (all of
+  /// them for a component not made by AddComponent<T>).
+  std::uint8_t frameHooks() const { return frameHooks_; }
+  /// The per-frame hooks type T overrides. A hook T cannot name from here (an override that is
+  /// not public) counts as overridden.
+  template <class T> static constexpr std::uint8_t FrameHooksOf();
+
  protected:
   Component() = default;
 
@@ -93,8 +106,20 @@ class Component : public Object, public TaskOwner {
   bool enabledCalled_ = false;  // OnEnable delivered; listed in the engine's phase lists
   bool destroyedCalled_ = false;
   int listPriority_ = 0;        // the bucket this component sits in while listed
-  std::uint32_t listIndex_ = 0;
+  std::uint32_t listIndex_[kFrameHookCount] = {};  // the place in each hook's list of the bucket
+  std::uint8_t frameHooks_ = kAllFrameHooks;
 };
+
+template <class T> constexpr std::uint8_t Component::FrameHooksOf() {
+  // `&T::Update` names the member where lookup finds it: while no class from T up overrides
+  // Update, that is Component's own, of type void (Component::*)().
+  using Inherited = void (Component::*)();
+  std::uint8_t hooks = kAllFrameHooks;
+  if constexpr (requires { { &T::FixedUpdate } -> std::same_as<Inherited>; }) hooks = static_cast<std::uint8_t>(hooks & ~kFixedUpdateHook);
+  if constexpr (requires { { &T::Update } -> std::same_as<Inherited>; }) hooks = static_cast<std::uint8_t>(hooks & ~kUpdateHook);
+  if constexpr (requires { { &T::LateUpdate } -> std::same_as<Inherited>; }) hooks = static_cast<std::uint8_t>(hooks & ~kLateUpdateHook);
+  return hooks;
+}
 
 /// Registers a component type for creation by name (templates). Put it in the type's .cpp.
 #define SKEWERS_REGISTER_COMPONENT(Type)                                                   \

@@ -10,6 +10,14 @@
 #include "platform/tasks/TaskScheduler.h"
 
 namespace skewers {
+
+namespace {
+// The engine's per-hook lists, numbered as the bits of Component::FrameHook.
+constexpr int kFixedUpdateList = 0, kUpdateList = 1, kLateUpdateList = 2;
+static_assert(Component::kFixedUpdateHook == 1 << kFixedUpdateList && Component::kUpdateHook == 1 << kUpdateList &&
+              Component::kLateUpdateHook == 1 << kLateUpdateList);
+}  // namespace
+
 Engine::Engine(EngineSettings settings) : settings_(settings) {
   if (settings_.virtualClock) clock_ = std::make_unique<VirtualClock>(settings_.virtualFrameNs);
   else clock_ = std::make_unique<RealClock>();
@@ -78,7 +86,7 @@ void Engine::RunFrame() {
   int steps = 0;
   while (time_.fixedAccumulatorNs >= settings_.fixedStepNs && steps < settings_.maxFixedStepsPerFrame) {
     time_.inFixedStep = true;
-    ForEachListed([](Component& c) { c.FixedUpdate(); });
+    ForEachListed(kFixedUpdateList, [](Component& c) { c.FixedUpdate(); });
     RunSystems(EnginePhase::PhysicsStep);
     time_.inFixedStep = false;
     time_.fixedAccumulatorNs -= settings_.fixedStepNs;
@@ -86,11 +94,11 @@ void Engine::RunFrame() {
   }
   if (time_.fixedAccumulatorNs >= settings_.fixedStepNs) time_.fixedAccumulatorNs %= settings_.fixedStepNs;
 
-  ForEachListed([](Component& c) { c.Update(); });
+  ForEachListed(kUpdateList, [](Component& c) { c.Update(); });
   TaskScheduler::Tick();
   RunSystems(EnginePhase::Continuations);
   RunSystems(EnginePhase::Animation);
-  ForEachListed([](Component& c) { c.LateUpdate(); });
+  ForEachListed(kLateUpdateList, [](Component& c) { c.LateUpdate(); });
   {
     const ProfileScope drawing(FrameSection::Drawing);
     RunSystems(EnginePhase::Render);
@@ -112,13 +120,15 @@ void Engine::RunFor(double ms) {
 }
 
 template <class F>
-void Engine::ForEachListed(F&& f) {
+void Engine::ForEachListed(int hook, F&& f) {
   // Buckets and their lists may grow while we walk (a hook enables a component); new entries
-  // wait for the next frame. Delisted entries become holes and are skipped.
+  // wait for the next frame. Delisted entries become holes and are skipped. A hook's lists hold
+  // only the components whose type overrides it, so the rest cost nothing here.
   for (auto& [priority, bucket] : lists_) {
-    const std::size_t n = bucket.items.size();
+    std::vector<Component*>& items = bucket.items[hook];
+    const std::size_t n = items.size();
     for (std::size_t i = 0; i < n; ++i) {
-      Component* c = bucket.items[i];
+      Component* c = items[i];
       if (c && c->startCalled_ && !c->destroyedCalled_) f(*c);
     }
   }
@@ -153,29 +163,37 @@ void Engine::RunSystems(EnginePhase phase) {
 }
 
 void Engine::Compact() {
-  for (auto& [priority, bucket] : lists_) {
-    if (bucket.holes == 0) continue;
-    std::erase(bucket.items, nullptr);
-    for (std::uint32_t i = 0; i < bucket.items.size(); ++i) bucket.items[i]->listIndex_ = i;
-    bucket.holes = 0;
-  }
+  for (auto& [priority, bucket] : lists_)
+    for (int hook = 0; hook < Component::kFrameHookCount; ++hook) {
+      if (bucket.holes[hook] == 0) continue;
+      std::vector<Component*>& items = bucket.items[hook];
+      std::erase(items, nullptr);
+      for (std::uint32_t i = 0; i < items.size(); ++i) items[i]->listIndex_[hook] = i;
+      bucket.holes[hook] = 0;
+    }
   std::erase_if(systems_, [](const System& s) { return !s.fn; });
 }
 
 void Engine::Enlist(Component& c) {
   Bucket& bucket = lists_[c.UpdatePriority()];
   c.listPriority_ = c.UpdatePriority();
-  c.listIndex_ = static_cast<std::uint32_t>(bucket.items.size());
-  bucket.items.push_back(&c);
+  for (int hook = 0; hook < Component::kFrameHookCount; ++hook) {
+    if (!(c.frameHooks_ & (1u << hook))) continue;
+    c.listIndex_[hook] = static_cast<std::uint32_t>(bucket.items[hook].size());
+    bucket.items[hook].push_back(&c);
+  }
 }
 
 void Engine::Delist(Component& c) {
   auto it = lists_.find(c.listPriority_);
   if (it == lists_.end()) return;
   Bucket& bucket = it->second;
-  if (c.listIndex_ < bucket.items.size() && bucket.items[c.listIndex_] == &c) {
-    bucket.items[c.listIndex_] = nullptr;
-    ++bucket.holes;
+  for (int hook = 0; hook < Component::kFrameHookCount; ++hook) {
+    std::vector<Component*>& items = bucket.items[hook];
+    if (c.listIndex_[hook] < items.size() && items[c.listIndex_[hook]] == &c) {
+      items[c.listIndex_[hook]] = nullptr;
+      ++bucket.holes[hook];
+    }
   }
 }
 

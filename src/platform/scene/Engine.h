@@ -147,9 +147,11 @@ class Engine {
   void QueueStart(Component& c);
 
  private:
+  /// The components of one update priority, a list per per-frame hook (FixedUpdate, Update,
+  /// LateUpdate), each holding only the components whose type overrides that hook.
   struct Bucket {
-    std::vector<Component*> items;
-    std::uint32_t holes = 0;
+    std::vector<Component*> items[Component::kFrameHookCount];
+    std::uint32_t holes[Component::kFrameHookCount] = {};
   };
   /// True when `c`, its object or one of the object's parents waits for destruction.
   static bool IsBeingDestroyed(const Component& c) {
@@ -158,7 +160,7 @@ class Engine {
       if (go->IsDestroyPending()) return true;
     return false;
   }
-  template <class F> void ForEachListed(F&& f);
+  template <class F> void ForEachListed(int hook, F&& f);
   void RunSystems(EnginePhase phase);
   /// Makes `e` the running engine, and its times the ones the Time facade reads.
   static void MakeCurrent(Engine* e);

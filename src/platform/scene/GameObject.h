@@ -52,6 +52,7 @@ class GameObject final : public Object {
   T& AddComponent(Args&&... args) {
     auto owned = std::unique_ptr<T>(new T(std::forward<Args>(args)...));
     T& c = *owned;
+    SetFrameHooks(c, Component::FrameHooksOf<T>());
     Attach(std::move(owned));
     return c;
   }
@@ -112,6 +113,7 @@ class GameObject final : public Object {
 
   GameObject(std::string name, Scene* scene);
   void Attach(std::unique_ptr<Component> component);
+  static void SetFrameHooks(Component& c, std::uint8_t hooks) { c.frameHooks_ = hooks; }
 
   std::string name_;
   std::string tag_ = "Untagged";

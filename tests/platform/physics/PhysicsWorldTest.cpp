@@ -288,6 +288,37 @@ TEST_F(PhysicsTest, TransformFollowsTheBodyAndMovingItTeleports) {
   EXPECT_NEAR(rb.velocity().x, 1, 1e-5);  // a teleport keeps the velocity
 }
 
+// A body asleep on the ground is left alone by the sync with its transform until the transform
+// moves. Faults guarded: a sleeping body woken by every step's sync, and a sleeping body that
+// misses a move of its own transform or of its parent's.
+TEST_F(PhysicsTest, SleepingBodyStaysAsleepUntilItsTransformOrItsParentMoves) {
+  Box("Ground", {0, 0}, {20, 1}, false);
+  GameObject& shelf = GameObject::Create("Shelf");
+  GameObject& crate = Box("Crate", {0, 0.75f}, {0.5f, 0.5f});
+  crate.transform().SetParent(&shelf.transform(), true);
+  Rigidbody2D& rb = *crate.GetComponent<Rigidbody2D>();
+  ASSERT_TRUE(StepUntil([&] { return !rb.IsAwake(); }));
+  Steps(10);
+  EXPECT_FALSE(rb.IsAwake());
+  EXPECT_NEAR(rb.position().y, 0.75f, 0.02f);
+
+  crate.transform().SetPosition({3, 2});  // its own transform, while it sleeps
+  Steps(1);
+  EXPECT_TRUE(rb.IsAwake());
+  EXPECT_NEAR(rb.position().x, 3, 1e-4);
+  EXPECT_LT(rb.position().y, 2.0f);  // falling again
+  EXPECT_GT(rb.position().y, 1.9f);
+
+  ASSERT_TRUE(StepUntil([&] { return !rb.IsAwake(); }));
+  EXPECT_NEAR(rb.position().x, 3, 1e-3);
+  shelf.transform().SetPosition({-5, 1});  // its parent's, while it sleeps
+  Steps(1);
+  EXPECT_TRUE(rb.IsAwake());
+  EXPECT_NEAR(rb.position().x, -2, 1e-3);
+  EXPECT_NEAR(crate.transform().position().x, -2, 1e-3);
+  EXPECT_GT(rb.position().y, 1.5f);
+}
+
 TEST_F(PhysicsTest, InterpolatedBodyIsDrawnBetweenItsLastTwoStepsEveryFrame) {
   GameObject& smooth = Ball("Smooth", {0, 0}, 0.1f);
   GameObject& plain = Ball("Plain", {0, 5}, 0.1f);

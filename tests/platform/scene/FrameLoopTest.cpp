@@ -72,6 +72,47 @@ TEST_F(FrameLoopTest, ComponentDisabledByAnEarlierOneMissesTheRestOfTheFrame) {
   EXPECT_EQ(Phase(trace, 2, "LateUpdate"), Trace{"early"});
 }
 
+/// Counts the per-frame hooks it receives; overrides Update only.
+class UpdateCounter : public Component {
+  SKEWERS_TYPE(UpdateCounter, Component, "Tests.UpdateCounter")
+
+ public:
+  int fixedUpdates = 0, updates = 0, lateUpdates = 0;
+  void Update() override { ++updates; }
+};
+
+/// Overrides nothing itself: its Update is its base's.
+class DerivedCounter : public UpdateCounter {
+  SKEWERS_TYPE(DerivedCounter, UpdateCounter, "Tests.DerivedCounter")
+};
+
+/// Overrides FixedUpdate and LateUpdate outside its public interface.
+class HiddenHooks : public UpdateCounter {
+  SKEWERS_TYPE(HiddenHooks, UpdateCounter, "Tests.HiddenHooks")
+
+  void FixedUpdate() override { ++fixedUpdates; }
+  void LateUpdate() override { ++lateUpdates; }
+};
+
+// The engine leaves a component out of the phases its type does not override. Faults guarded:
+// a hook inherited from a base class, or overridden as a private member, that is never called.
+TEST_F(FrameLoopTest, PerFrameHooksReachEveryTypeThatOverridesThemDirectlyOrThroughABase) {
+  EXPECT_EQ(Component::FrameHooksOf<Component>(), 0);
+  EXPECT_EQ(Component::FrameHooksOf<DerivedCounter>(), Component::kUpdateHook);
+  EXPECT_EQ(Component::FrameHooksOf<HiddenHooks>(), Component::kAllFrameHooks);
+  GameObject& go = GameObject::Create("Counters");
+  UpdateCounter& own = go.AddComponent<UpdateCounter>();
+  DerivedCounter& derived = go.AddComponent<DerivedCounter>();
+  HiddenHooks& hidden = go.AddComponent<HiddenHooks>();
+  RunFrames(2);  // at 60 fps the first fixed step falls in frame 2
+  EXPECT_EQ(own.updates, 2);
+  EXPECT_EQ(derived.updates, 2);
+  EXPECT_EQ(hidden.updates, 2);
+  EXPECT_EQ(hidden.fixedUpdates, 1);
+  EXPECT_EQ(hidden.lateUpdates, 2);
+  EXPECT_EQ(own.fixedUpdates + own.lateUpdates + derived.fixedUpdates + derived.lateUpdates, 0);
+}
+
 TEST_F(FrameLoopTest, PhasesRunInFrameOrder) {
   auto system = [this](EnginePhase phase, const char* name) {
     engine->AddSystem(phase, [this, name] { trace.push_back(name); });
