@@ -20,7 +20,7 @@
 #include "platform/storage/KeyValueStore.h"
 #include "platform/system/Window.h"
 #include "platform/tasks/Time.h"
-#include "e2e/GameGlobals.h"
+#include "support/GameGlobals.h"
 #include "support/Harness.h"
 #include "support/HeadlessWindow.h"
 #include "support/TempDir.h"

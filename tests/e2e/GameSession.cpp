@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "data/RandomHelper.h"
-#include "e2e/GameGlobals.h"
+#include "support/GameGlobals.h"
 #include "gameplay/Food.h"
 #include "gameplay/FoodJoint.h"
 #include "platform/physics/DistanceJoint2D.h"

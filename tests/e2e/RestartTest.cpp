@@ -16,7 +16,7 @@
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Text.h"
-#include "e2e/GameGlobals.h"
+#include "support/GameGlobals.h"
 #include "screens/GameScreensFixture.h"
 #include "screens/UI_GameInfo.h"
 #include "support/HeadlessWindow.h"

@@ -29,6 +29,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/storage/DataDirectory.h"
 #include "platform/storage/KeyValueStore.h"
+#include "support/GameGlobals.h"
 #include "support/Harness.h"
 #include "support/TempDir.h"
 
@@ -47,14 +48,7 @@ class PlayTest : public EngineTest {
   }
   ~PlayTest() override {
     engine.reset();
-    // The game flow sets the time factors at a pause or a level's end; the next test starts
-    // from the program's start values.
-    CommonMgr::timeScale = 1;
-    CommonMgr::physicalScale = 1;
-    KeyValueStore::ResetDefault();
-    DataDirectory::Set({});
-    Resources::SetAssetRoot({});
-    RandomHelper::SetSeed(std::nullopt);
+    ResetGameGlobals();
   }
 
   /// Loads the start scene into the current engine and runs start-up.

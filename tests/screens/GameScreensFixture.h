@@ -33,11 +33,12 @@
 #include "platform/tasks/Time.h"
 #include "platform/ui/RectTransform.h"
 #include "services/AudioMgr.h"
+#include "support/GameGlobals.h"
 #include "support/Harness.h"
 #include "support/HeadlessWindow.h"
-#include "support/TempDir.h"
 #include "support/ObjectPath.h"
 #include "support/Pointer.h"
+#include "support/TempDir.h"
 #include "ui/UIMain.h"
 #include "ui/UIMgr.h"
 
@@ -68,12 +69,7 @@ class GameScreensTest : public EngineTest {
   ~GameScreensTest() override {
     window.reset();
     engine.reset();
-    CommonMgr::timeScale = 1;
-    CommonMgr::physicalScale = 1;
-    KeyValueStore::ResetDefault();
-    DataDirectory::Set({});
-    Resources::SetAssetRoot({});
-    RandomHelper::SetSeed(std::nullopt);
+    ResetGameGlobals();
   }
 
   /// Opens the window `type` as the game flow does (CreateMain, not awaited) and runs until it
