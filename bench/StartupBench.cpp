@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "support/Xvfb.h"
+
 extern char** environ;
 
 namespace {
@@ -141,59 +143,6 @@ std::string Tail(const fs::path& file) {
   return all.size() > 800 ? all.substr(all.size() - 800) : all;
 }
 
-/// An Xvfb server of this run's own, on a display number it picks itself.
-class Xvfb {
- public:
-  /// Empty display() when no server could be started; `reason` says why.
-  Xvfb() {
-    int fd[2];
-    if (pipe2(fd, O_CLOEXEC) != 0) {
-      reason_ = "no pipe";
-      return;
-    }
-    // -displayfd: the server picks a free display and writes its number on the descriptor.
-    const int child = 3;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fd[1], child);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(child), "-screen", "0", "1280x1400x24",
-                                      "-nolisten", "tcp"};
-    std::vector<char*> argv = Pointers(args);
-    const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fd[1]);
-    if (spawned != 0) {
-      close(fd[0]);
-      pid_ = 0;
-      reason_ = std::string("Xvfb cannot be started (") + std::strerror(spawned) + ")";
-      return;
-    }
-    std::string number;
-    char c;
-    pollfd p{fd[0], POLLIN, 0};
-    while (poll(&p, 1, 10'000) > 0 && read(fd[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fd[0]);
-    if (number.empty()) reason_ = "Xvfb started but named no display within 10 s";
-    else display_ = ":" + number;
-  }
-  ~Xvfb() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  Xvfb(const Xvfb&) = delete;
-  Xvfb& operator=(const Xvfb&) = delete;
-  const std::string& display() const { return display_; }
-  const std::string& reason() const { return reason_; }
-
- private:
-  pid_t pid_ = 0;
-  std::string display_, reason_;
-};
-
 /// Times the game and the bare program `runs` times each in one mode and prints the lines.
 bool Measure(const char* mode, bool window, const std::string& display, int runs, const fs::path& dir) {
   const fs::path data = dir / (std::string(mode) + "-data");
@@ -259,8 +208,9 @@ int main(int argc, char** argv) {
   if (given && *given) {
     ok = Measure("window", true, given, runs, dir) && ok;
   } else {
-    const Xvfb server;
-    if (server.display().empty()) std::printf("start-up, window: skipped: %s\n", server.reason().c_str());
+    // Tall enough for the 720x1280 window.
+    const skewers::testing::Xvfb server("1280x1400x24");
+    if (server.display().empty()) std::printf("start-up, window: skipped: %s\n", server.failure().c_str());
     else ok = Measure("window", true, server.display(), runs, dir) && ok;
   }
   std::error_code ec;

@@ -30,7 +30,8 @@ namespace skewers::testing {
 /// pipe (-displayfd) once it accepts clients; it is stopped when the object goes.
 class Xvfb {
  public:
-  Xvfb() {
+  /// A server whose one screen is `screen` (width x height x depth) pixels.
+  explicit Xvfb(const std::string& screen = "1024x1024x24") {
     const std::string program = Locate("Xvfb");
     if (program.empty()) {
       failure_ = "Xvfb is not installed (scripts/install-deps installs the Debian package xvfb)";
@@ -47,7 +48,7 @@ class Xvfb {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {program.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x1024x24",
+    const char* argv[] = {program.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                           "-nolisten", "tcp", nullptr};
     const int spawned =
         posix_spawn(&pid_, program.c_str(), &actions, nullptr, const_cast<char* const*>(argv), environ);
