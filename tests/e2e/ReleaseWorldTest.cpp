@@ -20,19 +20,29 @@
 namespace skewers::testing {
 namespace {
 
-class ReleaseWorldReachTest : public GameTest, public ::testing::WithParamInterface<int> {};
+class ReleaseWorldTest : public GameTest {
+ protected:
+  /// Starts level `index` from the main menu as a player does, then runs until a food hangs
+  /// (`level` and `board` then hold the level and what hangs in it); false when either fails.
+  bool StartUntilAFoodHangs(int index) {
+    Record().currentLevel = index;
+    Record().maxLevel = std::max(Record().maxLevel, index);
+    if (!TapButton("主菜单", "Start")) return false;
+    return RunUntil([&] {
+      level = Game::GetMgr<LevelMgr>()->curLevel.Get();
+      if (level) board = Board::Read(*level);
+      return level && !board.hanging.empty();
+    }, 20000);
+  }
 
-TEST_P(ReleaseWorldReachTest, AFlightEndedOutOfReachEndsWhereTheWholeFlightEnds) {
-  Record().currentLevel = GetParam();
-  Record().maxLevel = std::max(Record().maxLevel, GetParam());
-  ASSERT_TRUE(TapButton("主菜单", "Start"));
   Level* level = nullptr;
   Board board;
-  ASSERT_TRUE(RunUntil([&] {
-    level = Game::GetMgr<LevelMgr>()->curLevel.Get();
-    if (level) board = Board::Read(*level);
-    return level && !board.hanging.empty();
-  }, 20000)) << "no food hung in level " << GetParam();
+};
+
+class ReleaseWorldReachTest : public ReleaseWorldTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ReleaseWorldReachTest, AFlightEndedOutOfReachEndsWhereTheWholeFlightEnds) {
+  ASSERT_TRUE(StartUntilAFoodHangs(GetParam())) << "no food hung in level " << GetParam();
   const Food& food = *board.hanging.front().food.Get();
   std::vector<bool> ropes = board.emptyRopes;
   ropes[static_cast<std::size_t>(board.hanging.front().rope)] = true;
@@ -69,19 +79,10 @@ TEST_P(ReleaseWorldReachTest, AFlightEndedOutOfReachEndsWhereTheWholeFlightEnds)
 
 // A plan follows the swing only as far as its choices and the player's looks need, and on from
 // where it got to when more is needed: one swing, with no jump where it was taken up again.
-using ReleasePlanSwingTest = GameTest;
+using ReleasePlanSwingTest = ReleaseWorldTest;
 
 TEST_F(ReleasePlanSwingTest, APlanFollowsTheSwingOnInPiecesAsOneSwing) {
-  Record().currentLevel = 2;  // one skewer under a rope that swings
-  Record().maxLevel = std::max(Record().maxLevel, 2);
-  ASSERT_TRUE(TapButton("主菜单", "Start"));
-  Level* level = nullptr;
-  Board board;
-  ASSERT_TRUE(RunUntil([&] {
-    level = Game::GetMgr<LevelMgr>()->curLevel.Get();
-    if (level) board = Board::Read(*level);
-    return level && !board.hanging.empty();
-  }, 20000));
+  ASSERT_TRUE(StartUntilAFoodHangs(2));  // one skewer under a rope that swings
   const Board::Hanging& h = board.hanging.front();
   ReleaseSim sim;
   sim.Build(*level);
