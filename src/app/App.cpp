@@ -3,25 +3,26 @@
 // it is paced to 60 frames a second of wall time so that it does not spin a core.
 #include "app/App.h"
 
-#include "autoplay/AutoPlayer.h"
+#include <malloc.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
-#include <memory>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <thread>
 
-#include <malloc.h>
-#include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__)
 // The AddressSanitizer runtime's count of the bytes allocated and not yet freed (its header is
 // not installed everywhere the runtime is).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
+#include "autoplay/AutoPlayer.h"
 #include "core/AllEvent.h"
 #include "core/DelegateMgr.h"
 #include "core/Game.h"
