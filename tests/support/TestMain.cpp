@@ -15,6 +15,13 @@
 #include <optional>
 
 #include "support/TempDir.h"
+#include "support/Xvfb.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// Asked by the sanitizer build's leak checker at exit: a process that opened a real window is
+// not checked (see RealWindowOpened).
+extern "C" int __lsan_is_turned_off() { return skewers::testing::RealWindowOpened() ? 1 : 0; }
+#endif
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

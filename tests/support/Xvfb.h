@@ -120,12 +120,24 @@ struct LeakCheckPause {
   }
 };
 
+/// True once the process has opened a real window. The sanitizer build then skips its leak check
+/// at exit (the test main answers the leak checker's `__lsan_is_turned_off`): the X and GL
+/// libraries SDL loads for a real window keep allocations to the end of the program, and the
+/// checker's tracer, which stops the process to scan it, once crashed after such a test had
+/// passed. What a real-window test allocates is not counted anyway (`LeakCheckPause`); the
+/// game's own leaks are checked by the same tests headless.
+inline bool& RealWindowOpened() {
+  static bool opened = false;
+  return opened;
+}
+
 /// While it lives, SDL opens real windows on `server`'s display; the variables it changed are
 /// put back when it goes.
 class ScopedRealWindowDriver {
  public:
   explicit ScopedRealWindowDriver(const Xvfb& server)
       : oldDisplay_(Get("DISPLAY")), oldDriver_(Get("SDL_VIDEODRIVER")) {
+    RealWindowOpened() = true;
     setenv("DISPLAY", server.display().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
   }

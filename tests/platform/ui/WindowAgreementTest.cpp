@@ -32,9 +32,7 @@ class WindowAgreementTest : public EngineTest {
 TEST_F(WindowAgreementTest, TheTestWindowLooksTheSameInARealWindowAndHeadless) {
   Xvfb server;
   if (server.display().empty()) GTEST_SKIP() << "no X server for a real window: " << server.failure();
-  const std::string oldDriver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
-  setenv("DISPLAY", server.display().c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
+  std::optional<ScopedRealWindowDriver> driver(std::in_place, server);
 
   // The X and GL libraries SDL loads for a real window keep a few allocations to the end of the
   // program (libdbus, Mesa's drivers); they are not the engine's to free, so the leak checker of
@@ -46,7 +44,6 @@ TEST_F(WindowAgreementTest, TheTestWindowLooksTheSameInARealWindowAndHeadless) {
   real.vsync = false;
   std::unique_ptr<Window> window = Window::Open(real);
   if (!window) {
-    setenv("SDL_VIDEODRIVER", oldDriver.c_str(), 1);
     GTEST_SKIP() << "Xvfb runs on " << server.display() << " but SDL cannot open a window on it: " << SDL_GetError();
   }
   SDL_RendererInfo info{};
@@ -56,7 +53,7 @@ TEST_F(WindowAgreementTest, TheTestWindowLooksTheSameInARealWindowAndHeadless) {
   SurfacePtr windowed = DrawTestWindow(window);
   ASSERT_TRUE(windowed);
   window.reset();
-  setenv("SDL_VIDEODRIVER", oldDriver.c_str(), 1);
+  driver.reset();
   pause.reset();
 
   Restart({});
