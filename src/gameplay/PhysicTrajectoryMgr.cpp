@@ -7,6 +7,7 @@
 #include "gameplay/Food.h"
 #include "gameplay/FoodMgr.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/physics/FreeFlight2D.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/physics/PhysicsScene2D.h"
 #include "platform/physics/Rigidbody2D.h"
@@ -143,14 +144,35 @@ void PhysicTrajectoryMgr::CreateMarkers() {
   Rigidbody2D* copy = targetCopy.Get();
   if (!copy || !world_) return;
   const float reach = Time::fixedDeltaTime() * 50;
+  // The copy flies alone in its world: its steps are the free flight's, to the bit where the
+  // world's own steps would put it, and the copy is left with the motion of the last one (the
+  // world takes again the few steps the flight cannot hand over exactly).
+  std::array<float, simulateCount> seconds{};
+  int taken = 0;
+  bool free = flight_.Begin(*copy);
+  auto handOver = [&] {
+    const int behind = flight_.End();
+    for (int k = taken - behind; k < taken; ++k) world_->Simulate(seconds[static_cast<std::size_t>(k)]);
+    free = false;
+  };
   for (Ref<GameObject>& m : markers) {
-    world_->Simulate(reach / std::max(10.0f, copy->velocity().Length()));
+    const float dt = reach / std::max(10.0f, (free ? flight_.velocity() : copy->velocity()).Length());
+    Vector2 p;
+    if (free && flight_.Step(dt)) {
+      seconds[static_cast<std::size_t>(taken++)] = dt;
+      p = flight_.position();
+    } else {
+      if (free) handOver();
+      world_->Simulate(dt);
+      p = copy->position();
+    }
+    ++stepsTaken_;
     if (GameObject* dot = m.Get()) {
-      const Vector2 p = copy->position();
       dot->transform().SetPosition({p.x, p.y, dot->transform().position().z});
       if (!dot->activeSelf()) dot->SetActive(true);
     }
   }
+  if (free) handOver();
 }
 
 void PhysicTrajectoryMgr::ClearMarkers() {

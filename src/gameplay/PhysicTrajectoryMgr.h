@@ -4,11 +4,14 @@
 // Before its first frame it makes the scene "physicsScene" with a local world and the ten dots
 // (from `marker`) in it. Every physics step it gives the copy ("targetCopy", made from the first
 // food and kept for every later one) the target's position, velocity and angular velocity and
-// steps the preview world ten times, each by (fixed step · 50) / max(10, the copy's speed)
-// seconds, putting one dot where the copy is after each: above a speed of 10 the dots are about
-// fixed step · 50 units of path apart, below it fixed step · 5 seconds apart.
+// moves the copy on ten steps of its world, each of (fixed step · 50) / max(10, the copy's
+// speed) seconds, putting one dot where the copy is after each: above a speed of 10 the dots are
+// about fixed step · 50 units of path apart, below it fixed step · 5 seconds apart. The copy flies
+// alone in its world, so its steps are a free flight's (FreeFlight2D): to the bit where stepping
+// the world would put it, without moving its twenty-odd convex pieces through the broad phase;
+// the world itself is stepped only where the flight comes near something in it.
 //
-// It steps only its own world. The game's world is stepped by the game alone, so a body falls
+// It moves only its own copy. The game's world is stepped by the game alone, so a body falls
 // exactly as far with the preview in the scene as without it, and pausing slows it as it should.
 //
 // The target is the food now hanging at the current rope anchor (FoodMgr::curFood): between a
@@ -20,9 +23,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "core/MonoSingleton.h"
+#include "platform/physics/FreeFlight2D.h"
 
 namespace skewers {
 
@@ -65,6 +70,8 @@ class PhysicTrajectoryMgr : public MonoSingleton<PhysicTrajectoryMgr> {
   void PreparePhysicsScene();
   /// Steps the copy ten times and puts a dot at each place.
   void CreateMarkers();
+  /// Steps the copy has taken so far (ten a preview).
+  std::uint64_t stepsTaken() const { return stepsTaken_; }
   /// Destroys the dots.
   void ClearMarkers();
   /// Hides the dots until they are placed again.
@@ -82,6 +89,9 @@ class PhysicTrajectoryMgr : public MonoSingleton<PhysicTrajectoryMgr> {
   Scene* mainScene_ = nullptr;
   Scene* physicsScene_ = nullptr;
   PhysicsScene2D* world_ = nullptr;
+  /// Follows the copy's flight through its empty world without stepping it.
+  FreeFlight2D flight_;
+  std::uint64_t stepsTaken_ = 0;
 };
 
 }  // namespace skewers

@@ -2,13 +2,16 @@
 // invisible in its own world, and the game's world moves exactly as it would without it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "ElementFixture.h"
 #include "gameplay/PhysicTrajectoryMgr.h"
 #include "platform/physics/DistanceJoint2D.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/physics/PhysicsScene2D.h"
+#include "platform/physics/PolygonCollider2D.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/Engine.h"
 #include "platform/tasks/Time.h"
@@ -72,6 +75,53 @@ TEST_F(PhysicTrajectoryMgrTest, TheDotsOfAFoodHangingAtRestTraceItsFreeFall) {
   EXPECT_NEAR(food.transform().position().y, 2, 0.01) << "the food itself stays on its rope";
 }
 
+// The copy is moved without stepping its world: the dots must be where the world's own steps
+// put it, to the bit, for a food of several pieces whose centre of mass is off its origin, turned
+// and spinning; and the copy is left as those steps leave it (its turn carries on to the next
+// preview).
+TEST_F(PhysicTrajectoryMgrTest, TheDotsAreWhereTheWorldsOwnStepsPutTheCopy) {
+  PhysicTrajectoryMgr& mgr = AddPreview();
+  Food& food = MakeFood({0.5f, 1}, {2, 3});
+  food.gameObject().GetComponent<PolygonCollider2D>()->SetPaths(
+      {{{0.3f, 0.1f}, {1.1f, 0.1f}, {1.1f, 0.3f}, {0.5f, 0.3f}, {0.5f, 0.9f}, {0.3f, 0.9f}},
+       {{0.6f, 0.5f}, {0.9f, 0.5f}, {0.75f, 0.8f}}});
+  food.transform().SetRotation(25);
+  auto& rb = *food.gameObject().GetComponent<Rigidbody2D>();
+  rb.SetUseAutoMass(true);
+  rb.SetAngularVelocity(300);
+  mgr.ChangeTarget(food.gameObject());
+  ASSERT_TRUE(mgr.targetCopy);
+  Rigidbody2D& copy = *mgr.targetCopy.Get();
+
+  // The same copy in a world of its own, stepped by the world.
+  Scene& before = engine->ActiveScene();
+  Scene& scene = engine->CreateScene("stepped");
+  PhysicsScene2D& world = Physics2D::CreateLocalPhysics(scene);
+  engine->SetActiveScene(scene);
+  GameObject* twinObject = Instantiate(copy.gameObject());
+  engine->SetActiveScene(before);
+  ASSERT_TRUE(twinObject);
+  Rigidbody2D& twin = *twinObject->GetComponent<Rigidbody2D>();
+  twin.SetPosition(rb.position());
+  twin.SetVelocity(rb.velocity());
+  twin.SetAngularVelocity(rb.angularVelocity());
+  auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+
+  const float reach = Time::fixedDeltaTime() * 50;
+  for (int preview = 0; preview < 2; ++preview) {
+    mgr.CreateMarkers();
+    for (int i = 0; i < PhysicTrajectoryMgr::simulateCount; ++i) {
+      ASSERT_TRUE(world.Simulate(reach / std::max(10.0f, twin.velocity().Length())));
+      const Vector2 dot = DotAt(mgr, i), p = twin.position();
+      EXPECT_TRUE(same(dot.x, p.x) && same(dot.y, p.y)) << "preview " << preview << ", dot " << i;
+    }
+    EXPECT_TRUE(same(copy.position().x, twin.position().x) && same(copy.position().y, twin.position().y));
+    EXPECT_TRUE(same(copy.rotation(), twin.rotation()));
+    EXPECT_TRUE(same(copy.velocity().x, twin.velocity().x) && same(copy.velocity().y, twin.velocity().y));
+    EXPECT_TRUE(same(copy.angularVelocity(), twin.angularVelocity()));
+  }
+}
+
 TEST_F(PhysicTrajectoryMgrTest, AboveASpeedOfTenTheDotsAreAboutOneFixedStepTimesFiftyApart) {
   PhysicTrajectoryMgr& mgr = AddPreview();
   Physics2D::SetGravity({0, 0});
@@ -116,11 +166,11 @@ TEST_F(PhysicTrajectoryMgrTest, TheGameWorldFallsExactlyAsFarWithThePreviewAsWit
     PhysicTrajectoryMgr& mgr = AddPreview();
     Food& previewed = Hanging({20, 0});
     mgr.ChangeTarget(previewed.gameObject());
-    const std::uint64_t previewSteps = mgr.physicsScene() ? Physics2D::GetPhysicsScene(*mgr.physicsScene()).stepCount() : 0;
+    const std::uint64_t previewSteps = mgr.stepsTaken();
     const auto [with, stepsWith] = fall(5);
     EXPECT_EQ(stepsWith, stepsWithout);
     EXPECT_EQ(with, without);
-    EXPECT_EQ(Physics2D::GetPhysicsScene(*mgr.physicsScene()).stepCount(), previewSteps + 10 * stepsWith) << "the preview stepped its own world ten times a step";
+    EXPECT_EQ(mgr.stepsTaken(), previewSteps + 10 * stepsWith) << "the preview moved its own copy ten steps a step";
     EXPECT_LT(without, c.scale == 1 ? -4.5f : -0.04f);
     // Each case on a fresh engine, so its preview and world start anew.
     Restart(EngineSettings{});

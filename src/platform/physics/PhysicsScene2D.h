@@ -110,6 +110,7 @@ class PhysicsScene2D {
   friend class Collider2D;
   friend class DistanceJoint2D;
   friend class AreaEffector2D;
+  friend class FreeFlight2D;
   friend struct PhysicsListener;
 
   struct PairKey {

@@ -120,6 +120,7 @@ class Rigidbody2D final : public Component {
   friend class PhysicsScene2D;
   friend class Collider2D;
   friend class DistanceJoint2D;
+  friend class FreeFlight2D;
 
   void Acquire();
   /// Puts back the default of every setting that Box2D cannot take (a field read from a
