@@ -145,16 +145,13 @@ void PhysicTrajectoryMgr::CreateMarkers() {
   if (!copy || !world_) return;
   const float reach = Time::fixedDeltaTime() * 50;
   // The copy flies alone in its world: its steps are the free flight's, to the bit where the
-  // world's own steps would put it, and the copy is left with the motion of the last one (the
-  // world takes again the few steps the flight cannot hand over exactly).
+  // world's own steps would put it. It is left with the motion of the last one (its turn carries
+  // on to the next preview, which teleports it to the target first).
+  // Where a step cannot be the flight's, the world takes it, after taking again the steps the
+  // flight could not hand over exactly.
   std::array<float, simulateCount> seconds{};
   int taken = 0;
   bool free = flight_.Begin(*copy);
-  auto handOver = [&] {
-    const int behind = flight_.End();
-    for (int k = taken - behind; k < taken; ++k) world_->Simulate(seconds[static_cast<std::size_t>(k)]);
-    free = false;
-  };
   for (Ref<GameObject>& m : markers) {
     const float dt = reach / std::max(10.0f, (free ? flight_.velocity() : copy->velocity()).Length());
     Vector2 p;
@@ -162,7 +159,9 @@ void PhysicTrajectoryMgr::CreateMarkers() {
       seconds[static_cast<std::size_t>(taken++)] = dt;
       p = flight_.position();
     } else {
-      if (free) handOver();
+      if (free)
+        for (int k = taken - flight_.End(); k < taken; ++k) world_->Simulate(seconds[static_cast<std::size_t>(k)]);
+      free = false;
       world_->Simulate(dt);
       p = copy->position();
     }
@@ -172,7 +171,7 @@ void PhysicTrajectoryMgr::CreateMarkers() {
       if (!dot->activeSelf()) dot->SetActive(true);
     }
   }
-  if (free) handOver();
+  if (free) flight_.Leave();
 }
 
 void PhysicTrajectoryMgr::ClearMarkers() {

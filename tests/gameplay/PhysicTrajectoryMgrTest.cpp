@@ -102,13 +102,16 @@ TEST_F(PhysicTrajectoryMgrTest, TheDotsAreWhereTheWorldsOwnStepsPutTheCopy) {
   engine->SetActiveScene(before);
   ASSERT_TRUE(twinObject);
   Rigidbody2D& twin = *twinObject->GetComponent<Rigidbody2D>();
-  twin.SetPosition(rb.position());
-  twin.SetVelocity(rb.velocity());
-  twin.SetAngularVelocity(rb.angularVelocity());
   auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
 
   const float reach = Time::fixedDeltaTime() * 50;
-  for (int preview = 0; preview < 2; ++preview) {
+  for (int preview = 0; preview < 3; ++preview) {
+    // As every physics step does: the copy (and its twin) put where the target is, at its speed.
+    rb.SetPosition(rb.position() + Vector2{0.1f, -0.05f});
+    mgr.ChangeTarget(food.gameObject());
+    twin.SetPosition(rb.position());
+    twin.SetVelocity(rb.velocity());
+    twin.SetAngularVelocity(rb.angularVelocity());
     mgr.CreateMarkers();
     for (int i = 0; i < PhysicTrajectoryMgr::simulateCount; ++i) {
       ASSERT_TRUE(world.Simulate(reach / std::max(10.0f, twin.velocity().Length())));

@@ -83,10 +83,7 @@ bool FreeFlight2D::Begin(Rigidbody2D& rb) {
   if (rb.CurrentStamp() != rb.stamp_) return false;
   const b2Vec2 v = body->GetLinearVelocity();
   const float w = body->GetAngularVelocity();
-  // A slow body may have time on Box2D's sleep clock, which cannot be read: not followed.
-  const bool fast = !body->IsSleepingAllowed() || w * w > b2_angularSleepTolerance * b2_angularSleepTolerance ||
-                    b2Dot(v, v) > b2_linearSleepTolerance * b2_linearSleepTolerance;
-  if (!fast || !(body->GetMass() > 0)) return false;
+  if (!(body->GetMass() > 0)) return false;
   // Every other body must hold still.
   for (const b2Body* b = world->world().GetBodyList(); b; b = b->GetNext())
     if (b != body && b->IsEnabled() && b->GetType() != b2_staticBody && b->GetFixtureList()) return false;
@@ -112,6 +109,10 @@ bool FreeFlight2D::Begin(Rigidbody2D& rb) {
   gx_ = g.x;
   gy_ = g.y;
   canSleep_ = body->IsSleepingAllowed() && world->world().GetAllowSleeping();
+  // A slow body may have time on Box2D's sleep clock, which cannot be read: it is known again
+  // after the first fast step (which resets it).
+  clockKnown_ = !canSleep_ || w * w > b2_angularSleepTolerance * b2_angularSleepTolerance ||
+                b2Dot(v, v) > b2_linearSleepTolerance * b2_linearSleepTolerance;
   const b2Vec2 c = body->GetWorldCenter();
   now_ = {c.x, c.y, body->GetAngle(), v.x, v.y, w, 0};
   mark_ = now_;
@@ -131,7 +132,7 @@ bool FreeFlight2D::Clear(float x0, float y0, float x1, float y1, float room) con
 bool FreeFlight2D::Writable(const State& s) const {
   // Box2D's SetTransform takes the origin and derives the centre from it again: the centre
   // must come back exactly, and the sleep clock (which a velocity set resets) must be at zero.
-  if (s.sleepTime != 0) return false;
+  if (!clockKnown_ || s.sleepTime != 0) return false;
   const b2Rot q(s.angle);
   const float rx = q.c * localX_ - q.s * localY_;
   const float ry = q.s * localX_ + q.c * localY_;
@@ -170,12 +171,14 @@ bool FreeFlight2D::Step(float h) {
   if (canSleep_) {
     const bool fast = next.w * next.w > b2_angularSleepTolerance * b2_angularSleepTolerance ||
                       next.vx * next.vx + next.vy * next.vy > b2_linearSleepTolerance * b2_linearSleepTolerance;
+    if (!fast && !clockKnown_) return false;
     next.sleepTime = fast ? 0.0f : next.sleepTime + h;
     if (next.sleepTime >= b2_timeToSleep) return false;
   }
   if (!std::isfinite(next.cx) || !std::isfinite(next.cy) || !std::isfinite(next.angle)) return false;
   if (!Clear(now_.cx, now_.cy, next.cx, next.cy, radius_ + kMargin)) return false;
   now_ = next;
+  clockKnown_ = true;
   ++steps_;
   if (Writable(now_)) {
     mark_ = now_;
@@ -193,23 +196,35 @@ Vector2 FreeFlight2D::position() const { return Origin(now_); }
 
 float FreeFlight2D::angularVelocity() const { return now_.w * physics::kRadToDeg; }
 
+void FreeFlight2D::Write(Rigidbody2D& rb, const State& s) {
+  b2Body* body = rb.body_;
+  if (!body || !rb.world_) return;
+  const Vector2 p = Origin(s);
+  body->SetTransform({p.x, p.y}, s.angle);
+  body->SetLinearVelocity({s.vx, s.vy});
+  body->SetAngularVelocity(s.w);
+  // As the step's write-back leaves the body and its transform.
+  rb.toPosition_ = p;
+  rb.toAngle_ = s.angle;
+  rb.world_->WritePlacement(rb, p, s.angle);
+}
+
 int FreeFlight2D::End() {
   Rigidbody2D* rb = body_;
   const int behind = steps_ - markSteps_;
   const bool moved = markSteps_ > 0;
+  const State mark = mark_;
   Abandon();
-  if (!rb || !moved) return behind;
-  b2Body* body = rb->body_;
-  if (!body || !rb->world_) return behind;
-  const Vector2 p = Origin(mark_);
-  body->SetTransform({p.x, p.y}, mark_.angle);
-  body->SetLinearVelocity({mark_.vx, mark_.vy});
-  body->SetAngularVelocity(mark_.w);
-  // As the step's write-back leaves the body and its transform.
-  rb->toPosition_ = p;
-  rb->toAngle_ = mark_.angle;
-  rb->world_->WritePlacement(*rb, p, mark_.angle);
+  if (rb && moved) Write(*rb, mark);
   return behind;
+}
+
+void FreeFlight2D::Leave() {
+  Rigidbody2D* rb = body_;
+  const bool moved = steps_ > 0;
+  const State now = now_;
+  Abandon();
+  if (rb && moved) Write(*rb, now);
 }
 
 void FreeFlight2D::Abandon() {

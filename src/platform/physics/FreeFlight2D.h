@@ -40,17 +40,21 @@ class FreeFlight2D {
   static constexpr float kMargin = 0.02f;
 
   /// Starts following `body` from its motion in its world now; false, and nothing followed, when
-  /// the body is not free (see the head of the file), is in no world, or is slow enough that
-  /// Box2D may be counting it towards sleep.
+  /// the body is not free (see the head of the file), asleep, or in no world.
   bool Begin(Rigidbody2D& body);
   /// Moves the followed body on by one step of `seconds`; false, and the motion unchanged, when
-  /// the step could bring it near another fixture (or put it to sleep): End the flight then.
+  /// the step could bring it near another fixture, or could put it to sleep (a slow step of a
+  /// body whose sleep clock Box2D keeps unread): End the flight then.
   bool Step(float seconds);
   /// Ends the flight: the body gets the motion of the latest step that can be handed over
   /// exactly (placement, velocity, and its transform, as the world's steps would have left them;
   /// the motion at Begin, untouched, if there was none). Returns the number of steps followed
   /// since that one, which the world must take again.
   int End();
+  /// Ends the flight with the body given the motion of the last step even where Box2D would
+  /// derive a centre of mass a rounding away from it: for a body that is teleported before its
+  /// next step (which derives the centre anew), as the trajectory preview's copy is.
+  void Leave();
   /// Ends the flight without touching the body (it stays where the flight began).
   void Abandon();
   /// Forgets the other fixtures' boxes: call when fixtures were added to the world, moved or
@@ -84,6 +88,7 @@ class FreeFlight2D {
   bool Writable(const State& s) const;
   Vector2 Origin(const State& s) const;
   void Measure(PhysicsScene2D& world, const Rigidbody2D& self);
+  void Write(Rigidbody2D& rb, const State& s);
 
   Rigidbody2D* body_ = nullptr;
   PhysicsScene2D* world_ = nullptr;
@@ -95,6 +100,8 @@ class FreeFlight2D {
   float radius_ = 0;               ///< farthest point of any piece from the centre of mass, skin included
   float gx_ = 0, gy_ = 0;
   bool canSleep_ = false;
+  /// Whether the sleep clock is known: a body begun slow may have time on it that Box2D keeps.
+  bool clockKnown_ = true;
   State now_, mark_;
   int steps_ = 0, markSteps_ = 0;
 };

@@ -123,8 +123,17 @@ TEST_F(PhysicsTest, AFreeFlightDoesNotBeginForABodyThatIsNotFree) {
   b.GetComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Static);
   a.GetComponent<Rigidbody2D>()->SetVelocity({0, 1});
   EXPECT_TRUE(flight.Begin(*a.GetComponent<Rigidbody2D>()));
+  // At rest without gravity it may be counting towards sleep: no step of it can be followed
+  // until one is fast enough to reset the clock.
+  Physics2D::SetGravity({0, 0});
   a.GetComponent<Rigidbody2D>()->SetVelocity({0, 0});
-  EXPECT_FALSE(flight.Begin(*a.GetComponent<Rigidbody2D>())) << "at rest it may be counting towards sleep";
+  ASSERT_TRUE(flight.Begin(*a.GetComponent<Rigidbody2D>()));
+  EXPECT_FALSE(flight.Step(0.02f));
+  Physics2D::SetGravity({0, -10});
+  ASSERT_TRUE(flight.Begin(*a.GetComponent<Rigidbody2D>()));
+  EXPECT_TRUE(flight.Step(0.02f)) << "falling, it is fast from the first step";
+  flight.Abandon();
+  EXPECT_EQ(a.GetComponent<Rigidbody2D>()->velocity().y, 0) << "an abandoned flight leaves the body as it was";
   a.GetComponent<Rigidbody2D>()->SetVelocity({1, 0});
   a.transform().SetPosition({0, 1});
   EXPECT_FALSE(flight.Begin(*a.GetComponent<Rigidbody2D>())) << "moved by code: the next step teleports it";
