@@ -359,7 +359,15 @@ void ReleaseSim::Place(const Food& food, const FoodMotion& from, const FoodJoint
   placing_ = true;
   // One copy per food type, so that the shape of a type is cut into convex pieces once, not at
   // every change of the food flown; only one of them is ever on.
-  if (GameObject* last = food_.Get()) last->SetActive(false);  // ends every contact of the last flight unheard
+  if (GameObject* last = food_.Get()) {
+    // Put away at rest: its body is made again at rest when it is switched back on, so its
+    // pieces go in without working out its mass at each one (its motion is set after).
+    if (Rigidbody2D* body = body_.Get()) {
+      body->SetVelocity({});
+      body->SetAngularVelocity(0);
+    }
+    last->SetActive(false);  // ends every contact of the last flight unheard
+  }
   FoodCopy& kind = foodCopies_[food.orderType];
   if (!kind.go) {
     GameObject& go = GameObject::Create("food copy", scene_);

@@ -204,8 +204,13 @@ void Collider2D::BuildFixtures(bool applyMass) {
   std::vector<ShapePiece>& pieces = PieceBuffer();
   pieces.clear();
   BuildPieces(frame_, pieces);
+  // Box2D works out a body's mass again, from every piece it has, each time a piece with a
+  // density is added: twenty pieces cost two hundred. A body that does not turn gets its pieces
+  // without density and its mass once at the end, which comes out the same to the bit (a body
+  // that turns has its speed moved with each new centre of mass, so its pieces go in one by one).
+  const bool massAtEnd = body_->GetType() == b2_dynamicBody && body_->GetAngularVelocity() == 0.0f && density_ > 0;
   b2FixtureDef def;
-  def.density = density_;
+  def.density = massAtEnd ? 0.0f : density_;
   def.friction = friction_;
   def.restitution = bounciness_;
   def.isSensor = isTrigger_;
@@ -241,6 +246,10 @@ void Collider2D::BuildFixtures(bool applyMass) {
                             " units from its body (its size, offset or scale)",
                         "it is left out");
   shapeRefused_ = refused;
+  if (massAtEnd && !fixtures_.empty()) {
+    for (b2Fixture* f : fixtures_) f->SetDensity(density_);
+    body_->ResetMassData();
+  }
   if (applyMass && attached_) attached_->ApplyMass();
 }
 

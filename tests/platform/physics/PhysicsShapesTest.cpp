@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "PhysicsTestSupport.h"
@@ -121,6 +122,41 @@ TEST(ImageOutlineTest, DiscOutlineMatchesItsAreaAndSeparatePartsStaySeparate) {
 
   Image empty(8, 8);
   EXPECT_TRUE(ImageOutline::Trace(empty.rgba.data(), 8, 8).empty());
+}
+
+// A body whose many pieces went in while it was at rest gets its mass once at the end; one that
+// was turning gets it piece by piece. Both come out with the same mass, centre and inertia: the
+// same push moves them the same, to the bit.
+TEST_F(PhysicsTest, AManyPiecedBodyMovesTheSameWhetherItsPiecesWentInAtRestOrTurning) {
+  Physics2D::SetAutoSimulation(false);
+  auto make = [&](const char* name, float spin) -> Rigidbody2D& {
+    Scene& scene = engine->CreateScene(name);
+    Physics2D::CreateLocalPhysics(scene);
+    GameObject& go = GameObject::Create(name, &scene);
+    go.transform().SetPosition({0.3f, 0.7f});
+    go.transform().SetRotation(11);
+    auto& rb = go.AddComponent<Rigidbody2D>();
+    rb.SetUseAutoMass(true);
+    rb.SetAngularVelocity(spin);
+    go.AddComponent<PolygonCollider2D>().SetPoints(Star(9, 1, 0.35f));
+    rb.SetAngularVelocity(0);
+    return rb;
+  };
+  Rigidbody2D& atRest = make("at rest", 0);
+  Rigidbody2D& turning = make("turning", 90);
+  ASSERT_TRUE(atRest.attachedColliders().front()->hasShapes());  // a star: cut into many convex pieces
+  EXPECT_EQ(atRest.mass(), turning.mass());
+  auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (int k = 0; k < 30; ++k) {
+    for (Rigidbody2D* rb : {&atRest, &turning}) {
+      if (k == 0) rb->AddForceAtPosition({40, 10}, {0.9f, 1.2f}, ForceMode2D::Impulse);
+      ASSERT_TRUE(rb->physicsScene()->Simulate(0.02f));
+    }
+    ASSERT_TRUE(same(atRest.position().x, turning.position().x) && same(atRest.position().y, turning.position().y) &&
+                same(atRest.rotation(), turning.rotation()) && same(atRest.angularVelocity(), turning.angularVelocity()))
+        << "step " << k;
+  }
+  EXPECT_GT(std::fabs(atRest.angularVelocity()), 10) << "the push off its centre set it turning";
 }
 
 TEST_F(PhysicsTest, PolygonColliderFromAnImageFollowsItsOpaqueOutline) {
