@@ -1,7 +1,9 @@
-# The game program does not link SDL_image: it opens it when the first image must be decoded
-# or saved. A start with an empty state directory rasterises the menu's art and so opens it; a
-# start after it finds the art in the raster cache and never does. GAME is the program; its
-# data and state live in a directory of the test's own, removed afterwards.
+# What a start after the first leaves out. The game program does not link SDL_image: it opens it
+# when the first image must be decoded or saved. A start with an empty state directory
+# rasterises the menu's art and so opens it, and asks fontconfig for the fonts; a start after it
+# finds the art in the raster cache and the fonts where fontconfig found them, and loads
+# neither. GAME is the program; its data and state live in a directory of the test's own,
+# removed afterwards.
 if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
   set(tmp "$ENV{TMPDIR}")
 else()
@@ -20,7 +22,8 @@ elseif(dynamic MATCHES "SDL2_image")
   list(APPEND faults "the game program links SDL_image at start")
 endif()
 
-set(opened "Images: libSDL2_image-2.0.so.0 opened")
+set(images "Images: libSDL2_image-2.0.so.0 opened")
+set(fonts "Text: fontconfig's configuration loaded")
 foreach(run cold warm)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
                           SKEWERS_SOUND=off
@@ -31,16 +34,18 @@ foreach(run cold warm)
     continue()
   endif()
   file(READ "${dir}/state/skewers.log" log)
-  string(FIND "${log}" "${opened}" at)
-  if(run STREQUAL "cold" AND at EQUAL -1)
-    list(APPEND faults "the cold start drew its art without opening SDL_image (no line '${opened}')")
-  elseif(run STREQUAL "warm" AND NOT at EQUAL -1)
-    list(APPEND faults "the warm start opened SDL_image although its art was cached")
-  endif()
+  foreach(what images fonts)
+    string(FIND "${log}" "${${what}}" at)
+    if(run STREQUAL "cold" AND at EQUAL -1)
+      list(APPEND faults "the cold start has no line '${${what}}'")
+    elseif(run STREQUAL "warm" AND NOT at EQUAL -1)
+      list(APPEND faults "the warm start has the line '${${what}}' although nothing changed")
+    endif()
+  endforeach()
 endforeach()
 
 file(REMOVE_RECURSE "${dir}")
 if(faults)
   list(JOIN faults "\n  " text)
-  message(FATAL_ERROR "SDL_image is not opened only when needed:\n  ${text}")
+  message(FATAL_ERROR "A start after the first loads what it need not:\n  ${text}")
 endif()
