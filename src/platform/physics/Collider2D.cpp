@@ -188,8 +188,13 @@ void Collider2D::Release(bool flush) {
 }
 
 void Collider2D::DestroyFixtures() {
-  if (body_)
+  if (body_) {
+    // Box2D works the mass out again at every piece taken away; pieces without density cost it
+    // nothing. A body that does not turn comes out the same to the bit (see BuildFixtures).
+    if (body_->GetType() == b2_dynamicBody && body_->GetAngularVelocity() == 0.0f && fixtures_.size() > 1)
+      for (b2Fixture* f : fixtures_) f->SetDensity(0);
     for (b2Fixture* f : fixtures_) body_->DestroyFixture(f);
+  }
   fixtures_.clear();
 }
 

@@ -60,8 +60,6 @@ float Reach(const b2Shape& shape, b2Vec2 centre) {
 
 void FreeFlight2D::Measure(PhysicsScene2D& world, const Rigidbody2D& self) {
   boxes_.clear();
-  world_ = &world;
-  bodyCount_ = static_cast<std::size_t>(world.world().GetBodyCount());
   for (const b2Body* b = world.world().GetBodyList(); b; b = b->GetNext()) {
     if (b == self.body_ || !b->IsEnabled()) continue;
     for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
@@ -87,8 +85,7 @@ bool FreeFlight2D::Begin(Rigidbody2D& rb) {
   // Every other body must hold still.
   for (const b2Body* b = world->world().GetBodyList(); b; b = b->GetNext())
     if (b != body && b->IsEnabled() && b->GetType() != b2_staticBody && b->GetFixtureList()) return false;
-  if (world_ != world || bodyCount_ != static_cast<std::size_t>(world->world().GetBodyCount()) || boxes_.empty())
-    Measure(*world, rb);
+  Measure(*world, rb);
 
   const b2Vec2 local = body->GetLocalCenter();
   float radius = 0;

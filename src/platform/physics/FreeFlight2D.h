@@ -23,7 +23,6 @@
 // when the flight begins), other moving bodies.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 #include "platform/base/Math.h"
@@ -40,7 +39,8 @@ class FreeFlight2D {
   static constexpr float kMargin = 0.02f;
 
   /// Starts following `body` from its motion in its world now; false, and nothing followed, when
-  /// the body is not free (see the head of the file), asleep, or in no world.
+  /// the body is not free (see the head of the file), asleep, or in no world. Until the flight
+  /// ends, neither the body nor anything else in its world may change or go.
   bool Begin(Rigidbody2D& body);
   /// Moves the followed body on by one step of `seconds`; false, and the motion unchanged, when
   /// the step could bring it near another fixture, or could put it to sleep (a slow step of a
@@ -57,12 +57,6 @@ class FreeFlight2D {
   void Leave();
   /// Ends the flight without touching the body (it stays where the flight began).
   void Abandon();
-  /// Forgets the other fixtures' boxes: call when fixtures were added to the world, moved or
-  /// removed; they are measured again at the next Begin.
-  void Forget() {
-    boxes_.clear();
-    world_ = nullptr;
-  }
 
   bool active() const { return body_ != nullptr; }
   /// Steps taken since Begin, and the latest of them that End would hand over.
@@ -91,8 +85,7 @@ class FreeFlight2D {
   void Write(Rigidbody2D& rb, const State& s);
 
   Rigidbody2D* body_ = nullptr;
-  PhysicsScene2D* world_ = nullptr;
-  std::size_t bodyCount_ = 0;
+  /// The other fixtures' bounding boxes, measured at Begin (they hold still during a flight).
   std::vector<Box> boxes_;
   // The body's constants, as Box2D holds them.
   float mass_ = 0, invMass_ = 0, gravityScale_ = 1, drag_ = 0, angularDrag_ = 0;

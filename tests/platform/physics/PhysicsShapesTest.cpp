@@ -124,9 +124,9 @@ TEST(ImageOutlineTest, DiscOutlineMatchesItsAreaAndSeparatePartsStaySeparate) {
   EXPECT_TRUE(ImageOutline::Trace(empty.rgba.data(), 8, 8).empty());
 }
 
-// A body whose many pieces went in while it was at rest gets its mass once at the end; one that
-// was turning gets it piece by piece. Both come out with the same mass, centre and inertia: the
-// same push moves them the same, to the bit.
+// A body whose many pieces went in (or were taken out) while it was at rest gets its mass once
+// at the end; one that was turning gets it piece by piece. Both come out with the same mass,
+// centre and inertia: the same push moves them the same, to the bit.
 TEST_F(PhysicsTest, AManyPiecedBodyMovesTheSameWhetherItsPiecesWentInAtRestOrTurning) {
   Physics2D::SetAutoSimulation(false);
   auto make = [&](const char* name, float spin) -> Rigidbody2D& {
@@ -139,6 +139,10 @@ TEST_F(PhysicsTest, AManyPiecedBodyMovesTheSameWhetherItsPiecesWentInAtRestOrTur
     rb.SetUseAutoMass(true);
     rb.SetAngularVelocity(spin);
     go.AddComponent<PolygonCollider2D>().SetPoints(Star(9, 1, 0.35f));
+    auto& ring = go.AddComponent<PolygonCollider2D>();
+    ring.SetPoints(Star(7, 0.6f, 0.3f));
+    ring.SetOffset({0.8f, -0.2f});
+    ring.SetEnabled(false);  // its pieces taken out again
     rb.SetAngularVelocity(0);
     return rb;
   };
