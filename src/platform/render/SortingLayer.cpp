@@ -7,8 +7,9 @@
 namespace skewers {
 namespace {
 struct LayersTag {};
+/// The last stamp given out (stamps only grow, so none comes back); the list's stamp, and the
+/// engine run it was given in (a new run starts a fresh list, and so a new stamp).
 std::uint64_t lastStamp = 1;
-/// The list's stamp, and the engine run it was given in (a new run starts a fresh list).
 std::uint64_t stampNow = 1, stampRun = 0;
 /// The layer list of this run; each engine starts again from {"Default"}.
 std::vector<std::string>& Layers() {
