@@ -15,9 +15,10 @@
 #include "platform/render/RasterCache.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/SortingLayer.h"
 #include "platform/render/Sprite.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 
 namespace skewers {
@@ -267,6 +268,31 @@ void Graphics::UseSdlRenderer() {
   DestroyAllTextures();
 }
 
+namespace {
+/// Calls visit(Renderer&) for every renderer FindObjectsOfType<Renderer> lists, in its order
+/// (scenes in load order, roots in order, depth first, components in order; active objects
+/// only; none waiting for destruction), without building a list per object or a dynamic_cast
+/// per component: a component is a renderer when its declared type is one (every renderer
+/// class declares its type).
+template <class F>
+void ForEachRenderer(Engine& engine, F&& visit) {
+  const TypeInfo& renderer = Renderer::StaticType();
+  auto beingDestroyed = [](const Component& c) {
+    if (c.IsDestroyPending()) return true;
+    for (const GameObject* go = &c.gameObject(); go; go = go->parent())
+      if (go->IsDestroyPending()) return true;
+    return false;
+  };
+  for (Scene* s : engine.LoadedScenes())
+    for (auto& root : s->roots())
+      root->VisitTree(false, [&](const GameObject& go) {
+        for (auto& c : go.components())
+          if (c->GetType().IsA(renderer) && !beingDestroyed(*c)) visit(static_cast<Renderer&>(*c));
+        return true;
+      });
+}
+}  // namespace
+
 void Graphics::DrawFrame() {
   Camera* camera = Camera::main();
   const SDL_Color bg = ToSdlColor(camera ? camera->backgroundColor() : Color{0, 0, 0, 1});
@@ -292,16 +318,18 @@ void Graphics::DrawFrame() {
     };
     std::vector<Item> items, onScreen;
     std::size_t index = 0;
-    for (Renderer* r : Engine::Current()->FindObjectsOfType<Renderer>()) {
+    items.reserve(lastItems_);
+    ForEachRenderer(*Engine::Current(), [&](Renderer& renderer) {
+      Renderer* r = &renderer;
       ++index;
-      if (!r->enabled()) continue;
+      if (!r->enabled()) return;
       if (r->drawsInScreenSpace()) {
         onScreen.push_back({0, r->sortingOrder(), 0, index, r});
       } else if (camera) {
-        items.push_back({SortingLayer::GetLayerValueFromName(r->sortingLayerName()), r->sortingOrder(),
-                         r->transform().position().z, index, r});
+        items.push_back({r->sortingLayerValue(), r->sortingOrder(), r->transform().position().z, index, r});
       }
-    }
+    });
+    lastItems_ = items.size();
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
       if (a.layer != b.layer) return a.layer < b.layer;
       if (a.order != b.order) return a.order < b.order;
@@ -407,6 +435,8 @@ void Graphics::Measure(Batch& b) const {
       return;  // drawn as nothing
     b.bounds = Bounds(d.x, d.y, static_cast<double>(d.x) + d.w, static_cast<double>(d.y) + d.h, w, h);
     b.work = static_cast<double>(b.bounds.w) * b.bounds.h;
+    if (b.color.a == 255 && b.pixels->opaque)
+      b.cover = SoftwareRaster::CopyCoverage(b.pixels->image, b.source, b.dest, w, h);
     return;
   }
   // Corners that are not finite leave their triangle out, as the raster does.
@@ -708,24 +738,55 @@ void Graphics::DrawDamageInBand(SoftwareRaster& raster, SDL_Color background) co
   const SDL_Rect rows{0, raster.clipTop(), target_->w, raster.clipBottom() - raster.clipTop()};
   for (const SDL_Rect& r : damage_) {
     SDL_Rect clip;
-    if (!Intersect(r, rows, clip)) continue;
-    raster.SetClip(clip);
+    if (Intersect(r, rows, clip)) DrawDamageRect(raster, clip, batches_.size(), value, pixels, stride);
+  }
+  raster.SetClip(rows);
+}
+
+void Graphics::DrawDamageRect(SoftwareRaster& raster, const SDL_Rect& clip, std::size_t coversBefore,
+                              std::uint32_t background, std::uint32_t* pixels, int stride) const {
+  // The last opaque copy (before `coversBefore`) across the clip's every column and over some
+  // of its rows stores every pixel it covers there, whatever was beneath: on those rows the
+  // drawing starts with it and nothing is cleared (a curtain over the whole view, a backdrop).
+  // The clip's other rows are drawn the same way on their own; a later cover over them would
+  // be over these rows too, so only earlier ones can be.
+  std::size_t first = 0;
+  SDL_Rect covered{clip.x, clip.y, clip.w, 0};
+  for (std::size_t k = coversBefore; k-- > 0;) {
+    const SDL_Rect& c = batches_[k].cover;
+    if (c.w <= 0 || c.x > clip.x || c.x + c.w < clip.x + clip.w) continue;
+    const int top = std::max(c.y, clip.y), bottom = std::min(c.y + c.h, clip.y + clip.h);
+    if (top >= bottom) continue;
+    first = k;
+    covered.y = top;
+    covered.h = bottom - top;
+    break;
+  }
+  if (covered.h > 0) {
+    if (covered.y > clip.y)
+      DrawDamageRect(raster, {clip.x, clip.y, clip.w, covered.y - clip.y}, first, background, pixels, stride);
+    const int end = covered.y + covered.h;
+    if (end < clip.y + clip.h)
+      DrawDamageRect(raster, {clip.x, end, clip.w, clip.y + clip.h - end}, first, background, pixels, stride);
+  } else {
+    covered = clip;
     for (int y = clip.y; y < clip.y + clip.h; ++y) {
       const Span s = ClearSpan(clip, y);
       if (s.begin < s.end) std::fill(pixels + static_cast<std::ptrdiff_t>(y) * stride + s.begin,
-                                     pixels + static_cast<std::ptrdiff_t>(y) * stride + s.end, value);
-    }
-    for (const Batch& b : batches_) {
-      SDL_Rect part;
-      if (!Intersect(b.bounds, clip, part)) continue;
-      const RasterImage* image = b.pixels ? &b.pixels->image : nullptr;
-      if (b.copy) raster.DrawCopy(*image, b.source, b.dest, b.flip, b.color);
-      else
-        raster.DrawTriangles(image, recordedVertices_.data() + b.firstVertex, static_cast<int>(b.vertexCount),
-                             recordedIndices_.data() + b.firstIndex, static_cast<int>(b.indexCount));
+                                     pixels + static_cast<std::ptrdiff_t>(y) * stride + s.end, background);
     }
   }
-  raster.SetClip(rows);
+  raster.SetClip(covered);
+  for (std::size_t i = first; i < batches_.size(); ++i) {
+    const Batch& b = batches_[i];
+    SDL_Rect part;
+    if (!Intersect(b.bounds, covered, part)) continue;
+    const RasterImage* image = b.pixels ? &b.pixels->image : nullptr;
+    if (b.copy) raster.DrawCopy(*image, b.source, b.dest, b.flip, b.color);
+    else
+      raster.DrawTriangles(image, recordedVertices_.data() + b.firstVertex, static_cast<int>(b.vertexCount),
+                           recordedIndices_.data() + b.firstIndex, static_cast<int>(b.indexCount));
+  }
 }
 
 void Graphics::SplitBands() {

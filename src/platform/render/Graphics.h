@@ -198,6 +198,9 @@ class Graphics {
     SDL_Color color{255, 255, 255, 255};
     /// Target pixels the batch may write: every one it writes is inside (empty: none).
     SDL_Rect bounds{};
+    /// For an opaque copy in an opaque colour: the pixels it stores whatever was beneath (every
+    /// one it writes); else empty.
+    SDL_Rect cover{};
     /// Pixels it is expected to cover, for deciding on the bands.
     double work = 0;
     /// Of what it draws, for matching it against the last frame's (drawing changes only).
@@ -235,6 +238,10 @@ class Graphics {
   void DrawChanges(SDL_Color background);
   /// Clears and draws the damage within the band's rows.
   void DrawDamageInBand(SoftwareRaster& raster, SDL_Color background) const;
+  /// Clears and draws `clip` (within the band's rows), starting, on the rows an opaque copy
+  /// among the first `coversBefore` batches covers across the clip, from the last such copy.
+  void DrawDamageRect(SoftwareRaster& raster, const SDL_Rect& clip, std::size_t coversBefore, std::uint32_t background,
+                      std::uint32_t* pixels, int stride) const;
   /// Marks in matched_ and lastMatched_ a common subsequence of batches_ and lastBatches_.
   void MatchBatches();
   /// True when batch i of this frame draws exactly what batch j of the last frame drew.
@@ -261,6 +268,7 @@ class Graphics {
   std::vector<Batch> batches_;
   std::vector<SDL_Vertex> recordedVertices_;
   std::vector<int> recordedIndices_;
+  std::size_t lastItems_ = 0;  // renderers the camera drew last frame, to reserve for
   int renderersDrawn_ = 0;
   int drawCalls_ = 0;
   int rasterisations_ = 0;

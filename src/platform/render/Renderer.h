@@ -26,7 +26,13 @@ class Renderer : public Component {
  public:
   /// The sorting layer's name ("Default" unless set); see SortingLayer.
   const std::string& sortingLayerName() const { return sortingLayerName_; }
-  void SetSortingLayerName(std::string name) { sortingLayerName_ = std::move(name); }
+  void SetSortingLayerName(std::string name) {
+    sortingLayerName_ = std::move(name);
+    layerStamp_ = 0;
+  }
+  /// The sorting layer's position in SortingLayer's list (as GetLayerValueFromName gives it
+  /// for the name), looked up again only when the name or the list has changed since.
+  int sortingLayerValue() const;
   /// Order within the sorting layer: higher draws later (on top).
   int sortingOrder() const { return sortingOrder_; }
   void SetSortingOrder(int order) { sortingOrder_ = order; }
@@ -42,6 +48,8 @@ class Renderer : public Component {
  private:
   std::string sortingLayerName_ = "Default";
   std::int32_t sortingOrder_ = 0;
+  mutable int layerValue_ = 0;
+  mutable std::uint64_t layerStamp_ = 0;  // SortingLayer::stamp() when layerValue_ was found; 0: never
 };
 
 }  // namespace skewers

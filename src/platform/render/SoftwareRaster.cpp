@@ -239,6 +239,35 @@ inline void BlendSpan(std::uint32_t* dst, int n, std::uint32_t m, Fetch&& fetch)
   for (; i < n; ++i) dst[i] = Blend(dst[i], white ? fetch() : Modulate(fetch(), m));
 }
 
+/// Blends the one colour `src` over dst[0..n), as BlendSpan does, with what the colour adds
+/// to every pixel (src·a and the rounding) worked out once: a translucent rectangle over the
+/// whole screen.
+inline void BlendSolidSpan(std::uint32_t* dst, int n, std::uint32_t src) {
+  const std::uint32_t a = src >> 24;
+  if (a == 255) {
+    std::fill(dst, dst + n, src);
+    return;
+  }
+  if (a == 0) return;
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i s16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(src | 0xFF000000u)), zero);
+  const __m128i add = _mm_add_epi16(_mm_mullo_epi16(s16, _mm_set1_epi16(static_cast<short>(a))), _mm_set1_epi16(128));
+  const __m128i ia = _mm_set1_epi16(static_cast<short>(255 - a));
+  auto half = [&](__m128i d16) {
+    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(d16, ia), add);
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  };
+  for (; i + 4 <= n; i += 4) {
+    auto* o = reinterpret_cast<__m128i*>(dst + i);
+    const __m128i d = _mm_loadu_si128(o);
+    _mm_storeu_si128(o, _mm_packus_epi16(half(_mm_unpacklo_epi8(d, zero)), half(_mm_unpackhi_epi8(d, zero))));
+  }
+#endif
+  for (; i < n; ++i) dst[i] = Blend(dst[i], src);
+}
+
 /// An attribute that varies linearly over a triangle: value = c + gx·x + gy·y (pixels).
 struct Plane {
   double c = 0, gx = 0, gy = 0;
@@ -344,6 +373,27 @@ inline LinearTap LinearTapAt(const RasterImage& im, i64 u, i64 v) {
   return t;
 }
 
+/// One row of texels already weighed down the columns, for the samples of a copy's row or of a
+/// level span of a triangle, which all weigh the same two rows: out[i] is
+/// r0[i] and r1[i] (the texel below) weighed fy of the lower (0 to 256), each channel rounded
+/// down as TapSample rounds it, for i in [0, count), so a texel that several samples read is
+/// weighed once for all of them.
+inline void WeighColumns(std::uint32_t* out, int count, const std::uint32_t* r0, const std::uint32_t* r1,
+                         std::uint32_t fy) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), f64 = _mm_set1_epi16(static_cast<short>(fy << 6));
+  for (; i + 4 <= count; i += 4) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + i));
+    const __m128i lo = Lerp16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), f64);
+    const __m128i hi = Lerp16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), f64);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < count; ++i) out[i] = LerpChannels(r0[i], r1[i], fy);
+}
+
 /// Blends the `n` linear samples of a span over dst[0..n): the pixel centres' texel
 /// coordinates (32.32) start at (u, v) and step (du, dv) a pixel, on an image at least two
 /// texels each way. The same pixels as LinearTapAt gives one at a time — the hot loop of a
@@ -352,7 +402,7 @@ inline LinearTap LinearTapAt(const RasterImage& im, i64 u, i64 v) {
 /// none that does: its texels are read straight from the points, whose top 32 bits are the
 /// texel.
 inline void BlendLinearTriangleSpan(std::uint32_t* dst, int n, std::uint32_t m, const RasterImage& im, i64 u, i64 v,
-                                    i64 du, i64 dv) {
+                                    i64 du, i64 dv, std::vector<std::uint32_t>& weighed) {
   const std::ptrdiff_t stride = im.stride;
   auto next = [&] {
     const LinearTap t = LinearTapAt(im, u, v);
@@ -418,6 +468,49 @@ inline void BlendLinearTriangleSpan(std::uint32_t* dst, int n, std::uint32_t m, 
   }
   // The span's last four pixels as they were, and where they sample, for its end below.
   const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + n - 4));
+  if (dv == 0 && straight(su0, sv0) && straight(su0 + (n - 1) * du, sv0)) {
+    // A level span (a sprite not turned, drawn as triangles: a sliced or tiled piece) whose
+    // points all lie away from the image's edges, as both its ends do: every sample weighs the
+    // same two rows, so the texels it reads are weighed down the columns once (WeighColumns),
+    // when there are not many more of them than samples, and then across.
+    const i64 firstU = std::min(su0, su0 + (n - 1) * du), lastUsed = std::max(su0, su0 + (n - 1) * du);
+    const auto firstRead = static_cast<int>(firstU >> kTexelBits);
+    const int reads = static_cast<int>(lastUsed >> kTexelBits) + 2 - firstRead;
+    if (reads <= 2 * n) {
+      if (weighed.size() < static_cast<std::size_t>(reads)) weighed.resize(static_cast<std::size_t>(reads));
+      const std::uint32_t* r0 = im.pixels + (sv0 >> kTexelBits) * stride + firstRead;
+      WeighColumns(weighed.data(), reads, r0, r0 + stride, static_cast<std::uint32_t>(sv0 >> (kTexelBits - kWeightBits)) & 255);
+      const std::uint32_t* w = weighed.data();
+      const __m128i zero = _mm_setzero_si128();
+      // Four samples from the point `su` (moved back by half a texel) on, weighed across by the
+      // fractions `fraction4`.
+      auto group = [&](i64 su, __m128i fraction4) {
+        __m128i f = _mm_slli_epi32(_mm_srli_epi32(fraction4, 32 - kWeightBits), 6);
+        f = _mm_or_si128(f, _mm_slli_epi32(f, 16));
+        auto pair = [&](i64 at) {
+          const std::uint32_t* q = w + ((at >> kTexelBits) - firstRead);
+          return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)), zero);
+        };
+        const __m128i c0 = pair(su), c1 = pair(su + du), c2 = pair(su + 2 * du), c3 = pair(su + 3 * du);
+        const __m128i s01 = Lerp16(_mm_unpacklo_epi64(c0, c1), _mm_unpackhi_epi64(c0, c1), _mm_unpacklo_epi32(f, f));
+        const __m128i s23 = Lerp16(_mm_unpacklo_epi64(c2, c3), _mm_unpackhi_epi64(c2, c3), _mm_unpackhi_epi32(f, f));
+        return _mm_packus_epi16(s01, s23);
+      };
+      i64 su = su0;
+      int i = 0;
+      for (; i + 4 <= n; i += 4) {
+        Put4(dst + i, group(su, fu), white, m16);
+        su += 4 * du;
+        fu = _mm_add_epi32(fu, stepU);
+      }
+      if (i < n) {  // the last n % 4, as below
+        __m128i s = group(su0 + (n - 4) * du, _mm_add_epi32(fu0, _mm_set1_epi32(fraction((n - 4) * du))));
+        if (!white) s = Modulate4(s, m16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + n - 4), Blend4(before, s));
+      }
+      return;
+    }
+  }
   const i64 lastFourU = u + (n - 4) * du, lastFourV = v + (n - 4) * dv;
   int i = 0;
   for (; i + 4 <= n; i += 4) {
@@ -439,6 +532,7 @@ inline void BlendLinearTriangleSpan(std::uint32_t* dst, int n, std::uint32_t m, 
   if (!white) s = Modulate4(s, m16);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + n - 4), Blend4(before, s));
 #else
+  (void)weighed;
   for (int i = 0; i < n; ++i) {
     const std::uint32_t t = TapSample(next(), stride);
     dst[i] = Blend(dst[i], m == 0xFFFFFFFFu ? t : Modulate(t, m));
@@ -472,6 +566,43 @@ inline void BlendLinearRow(std::uint32_t* dst, int n, std::uint32_t m, const std
 #else
   for (int i = 0; i < n; ++i) {
     const std::uint32_t t = TapSample({r0 + x[i], fx[i], fy}, stride);
+    dst[i] = Blend(dst[i], m == 0xFFFFFFFFu ? t : Modulate(t, m));
+  }
+#endif
+}
+
+/// Blends the `n` linear samples of one row of a copy over dst[0..n) from a row weighed down
+/// the columns (WeighColumns): sample k is texels w[x[k]] and w[x[k] + 1] weighed across by
+/// the k-th entry of `fx64` (64 times the weight, in 16-bit lanes, four lanes a sample). `x`
+/// and `fx64` are padded to a whole number of groups of four. The same pixels as
+/// BlendLinearRow, which weighs both columns of every sample itself.
+inline void BlendWeighedRow(std::uint32_t* dst, int n, std::uint32_t m, bool opaqueWhite, const std::uint32_t* w,
+                            const int* x, const std::uint16_t* fx64) {
+#if defined(__SSE2__)
+  const bool white = m == 0xFFFFFFFFu;
+  const __m128i m16 = Color16(m), zero = _mm_setzero_si128();
+  auto group = [&](int k) {
+    auto pair = [&](int j) {
+      return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + x[k + j])), zero);
+    };
+    const __m128i c0 = pair(0), c1 = pair(1), c2 = pair(2), c3 = pair(3);
+    const __m128i* f = reinterpret_cast<const __m128i*>(fx64 + 4 * k);
+    const __m128i s01 = Lerp16(_mm_unpacklo_epi64(c0, c1), _mm_unpackhi_epi64(c0, c1), _mm_loadu_si128(f));
+    const __m128i s23 = Lerp16(_mm_unpacklo_epi64(c2, c3), _mm_unpackhi_epi64(c2, c3), _mm_loadu_si128(f + 1));
+    return _mm_packus_epi16(s01, s23);
+  };
+  int i = 0;
+  if (opaqueWhite) {
+    // Every sample of an opaque image is opaque: stored as it is, as Put4 would store it.
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), group(i));
+  } else {
+    for (; i + 4 <= n; i += 4) Put4(dst + i, group(i), white, m16);
+  }
+  if (i < n) PutPart(dst + i, n - i, group(i), white, m16);
+#else
+  (void)opaqueWhite;
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t t = LerpChannels(w[x[i]], w[x[i] + 1], fx64[4 * i] >> 6);
     dst[i] = Blend(dst[i], m == 0xFFFFFFFFu ? t : Modulate(t, m));
   }
 #endif
@@ -721,11 +852,7 @@ void SoftwareRaster::DrawInside(const RasterImage* image, const SDL_Vertex& a, c
     if ((color >> 24) == 0) return;
     Walk(edges, rowBegin, rowEnd, colBegin, colEnd, clipLeft_, clipRight_, pixels_, stride_,
          [&](std::uint32_t* row, int xs, int xe, int, int) {
-      if ((color >> 24) == 255) {
-        std::fill(row + xs, row + xe, color);
-        return;
-      }
-      BlendSpan(row + xs, xe - xs, 0xFFFFFFFFu, [color] { return color; });
+      BlendSolidSpan(row + xs, xe - xs, color);
     });
     return;
   }
@@ -748,7 +875,7 @@ void SoftwareRaster::DrawInside(const RasterImage* image, const SDL_Vertex& a, c
     const i64 n = xe - xs - 1, uEnd = u + du * n, vEnd = vv + dv * n;
     if (im.linear) {
       if (im.width >= 2 && im.height >= 2) {
-        BlendLinearTriangleSpan(row + xs, xe - xs, color, im, u, vv, du, dv);
+        BlendLinearTriangleSpan(row + xs, xe - xs, color, im, u, vv, du, dv, weighedRow_);
       } else {
         BlendSpan(row + xs, xe - xs, color, [&] {
           const std::uint32_t t = LinearTexel(im, u, vv);
@@ -884,6 +1011,21 @@ void SoftwareRaster::DrawCopy(const RasterImage& image, const SDL_Rect& source, 
   }
   const int* cols = columns_.data();
   const std::uint16_t* weights = columnWeights_.data();
+  // Each row weighs its two texel rows down the columns once, over the columns its samples
+  // read, and then across, when that is less work than weighing both columns of every sample
+  // (a copy shown larger than its image, or at no less than two thirds of its size).
+  const auto [lowest, highest] = std::minmax_element(cols, cols + padded);
+  const int firstRead = *lowest, reads = *highest + 2 - firstRead;
+  const bool weighOnce = 2 * reads <= 3 * n;
+  if (weighOnce) {
+    relativeColumns_.resize(padded);
+    acrossWeights_.resize(4 * padded);
+    for (std::size_t k = 0; k < padded; ++k) {
+      relativeColumns_[k] = cols[k] - firstRead;
+      std::fill_n(acrossWeights_.data() + 4 * k, 4, static_cast<std::uint16_t>(weights[k] << 6));
+    }
+    weighedRow_.resize(static_cast<std::size_t>(reads));
+  }
   // An opaque image shown unmodulated, one texel a pixel on whole pixels (a backdrop drawn at
   // its own size), is the texels themselves: each row a straight copy.
   bool straight = whole && image.opaque && m == 0xFFFFFFFFu;
@@ -907,6 +1049,15 @@ void SoftwareRaster::DrawCopy(const RasterImage& image, const SDL_Rect& source, 
         const int t = k++;
         return src[cols[t] + (weights[t] ? 1 : 0)];
       });
+    } else if (weighOnce) {
+      const std::uint32_t* w = r0 + firstRead;
+      if (fy == 256) {
+        w += image.stride;
+      } else if (fy != 0) {
+        WeighColumns(weighedRow_.data(), reads, w, w + image.stride, fy);
+        w = weighedRow_.data();
+      }
+      BlendWeighedRow(row, n, m, image.opaque && m == 0xFFFFFFFFu, w, relativeColumns_.data(), acrossWeights_.data());
     } else {
       BlendLinearRow(row, n, m, r0, image.stride, cols, weights, fy);
     }

@@ -116,6 +116,12 @@ class SoftwareRaster {
   /// whole number of groups of four.
   std::vector<int> columns_;
   std::vector<std::uint16_t> columnWeights_;
+  /// A linear copy whose rows are weighed down the columns first: each pixel column's first
+  /// texel counted from the first the copy reads, the weight of the next one times 64 four
+  /// times over (as the vector lanes take it), and the row so weighed.
+  std::vector<int> relativeColumns_;
+  std::vector<std::uint16_t> acrossWeights_;
+  std::vector<std::uint32_t> weighedRow_;
 };
 
 }  // namespace skewers

@@ -8,6 +8,7 @@
 // renaming (a renderer holds the layer's name).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,9 @@ class SortingLayer {
   static const std::vector<std::string>& layers();
   /// Position of `name` in the list (0 drawn first). An unknown name sorts as "Default".
   static int GetLayerValueFromName(std::string_view name);
+  /// A number that changes whenever the list may have (SetLayers, a new engine's fresh list)
+  /// and never comes back, so a position found by name stays right while it holds; never 0.
+  static std::uint64_t stamp();
 };
 
 }  // namespace skewers

@@ -8,7 +8,6 @@
 #include "platform/render/Camera.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/Screen.h"
-#include "platform/render/SortingLayer.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflect.h"
@@ -144,8 +143,7 @@ std::vector<Canvas*> Canvas::RootCanvasesTopFirst() {
   std::stable_sort(screen.begin(), screen.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
   std::stable_sort(world.begin(), world.end(), [](const Canvas* a, const Canvas* b) {
-    const int la = SortingLayer::GetLayerValueFromName(a->sortingLayerName());
-    const int lb = SortingLayer::GetLayerValueFromName(b->sortingLayerName());
+    const int la = a->sortingLayerValue(), lb = b->sortingLayerValue();
     if (la != lb) return la < lb;
     if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
     return a->transform().position().z > b->transform().position().z;

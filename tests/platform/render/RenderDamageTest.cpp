@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -315,6 +316,44 @@ TEST_P(RenderDamageTest, EveryFrameOfARandomRunIsPixelIdenticalToTheSameFrameDra
   EXPECT_GT(whole, 1);
   EXPECT_GT(partial, 20);
   EXPECT_GT(unchanged, 5);
+}
+
+TEST_P(RenderDamageTest, AnOpaqueCurtainSlidingOverTheSceneShowsExactlyTheFrameDrawnWhole) {
+  // Where an opaque copy covers a damaged rectangle across, nothing beneath it is cleared or
+  // drawn there; above and below it everything is. A curtain wider than the view slides down
+  // over a backdrop and moving sprites, at sub-pixel steps, a translucent sprite and a turned
+  // one over it, another opaque sprite beneath: every frame must be the frame drawn whole.
+  ASSERT_TRUE(window->graphics().drawsChangesOnly());
+  WholeFrames reference(kWidth, kHeight);
+  ASSERT_TRUE(reference.ok()) << SDL_GetError();
+  SpriteSettings coarse;
+  coarse.pixelsPerUnit = 10;
+  SpriteRenderer& backdrop =
+      AddSprite("backdrop", MakeSprite(20, 40, [](int x, int y) { return Rgba{40 + x, 90 + y, 60, 255}; }, coarse), {0, 0, 0});
+  backdrop.SetSortingOrder(-5);
+  SpriteRenderer& below = AddSprite("below", MakeSprite(30, 18, [](int x, int y) { return Rgba{255 - x * 8, 120, y * 14, 255}; }), {0.3f, 1, 0});
+  SpriteRenderer& glass = AddSprite("glass", MakeSprite(24, 24, [](int x, int y) { return Rgba{x * 10, y * 10, 200, 60 + (x + y) * 4}; }), {-0.4f, -1, 0});
+  SpriteRenderer& curtain =
+      AddSprite("curtain", MakeSprite(24, 44, [](int x, int y) { return Rgba{200, 30 + x * 5, 40 + y * 4, 255}; }, coarse), {0, 4.6f, 0});
+  curtain.SetSortingOrder(2);
+  SpriteRenderer& over = AddSprite("over", MakeSprite(24, 24, [](int x, int y) { return Rgba{250, x * 10, y * 10, 40 + x * 8}; }), {0.2f, 0, 0});
+  over.SetSortingOrder(3);
+  SpriteRenderer& turned = AddSprite("turned", MakeSprite(30, 18, [](int x, int y) { return Rgba{x * 8, 255, y * 14, 255}; }), {-0.3f, 0.5f, 0});
+  turned.SetSortingOrder(3);
+  turned.transform().SetLocalRotation(30);
+  int covered = 0;
+  for (int frame = 0; frame < 40; ++frame) {
+    curtain.transform().SetPosition({0.013f * static_cast<float>(frame % 3), 4.6f - 0.2337f * static_cast<float>(frame), 0});
+    below.transform().SetPosition({0.3f - 0.01f * static_cast<float>(frame), 1 - 0.05f * static_cast<float>(frame), 0});
+    glass.transform().SetPosition({-0.4f + 0.02f * static_cast<float>(frame), -1 + 0.03f * static_cast<float>(frame), 0});
+    over.transform().SetPosition({0.2f, 1.5f - 0.08f * static_cast<float>(frame), 0});
+    turned.transform().SetLocalRotation(30 + 7 * static_cast<float>(frame));
+    if (frame == 25) backdrop.SetEnabled(false);
+    RunFrames(1);
+    ASSERT_EQ(Differing(*window->surface(), reference.Draw()), 0) << "frame " << frame;
+    covered += std::abs(At({0.9f, 0, 0}).r - 200) <= 3;  // only the curtain is that red there
+  }
+  EXPECT_GT(covered, 5) << "the curtain was over the middle of the view in some frames";
 }
 
 TEST_P(RenderDamageTest, AFrameRedrawsOnlyWhatChangedAndAllOfItAfterInvalidate) {

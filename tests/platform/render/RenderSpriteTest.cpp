@@ -91,6 +91,24 @@ TEST_F(RenderSpriteTest, SortingIsLayerThenOrderThenNearerZThenHierarchy) {
   SortingLayer::SetLayers({});
 }
 
+TEST_F(RenderSpriteTest, ANewLayerListOrANewLayerNameReordersRenderersAlreadyDrawn) {
+  // A renderer keeps where its layer sorts; it must follow the list and its own name when
+  // either changes between frames.
+  SortingLayer::SetLayers({"Back", "Default", "Front"});
+  SpriteRenderer& a = AddSprite("A", MakeSprite(10, 10, Solid(kRed), Ppu10()), {0, 0, 0});
+  SpriteRenderer& b = AddSprite("B", MakeSprite(10, 10, Solid(kGreen), Ppu10()), {0, 0, 0});
+  a.SetSortingLayerName("Front");
+  b.SetSortingLayerName("Back");
+  EXPECT_TRUE(Frame({0, 0, 0}).Near(kRed)) << "Front over Back";
+  SortingLayer::SetLayers({"Front", "Default", "Back"});
+  EXPECT_TRUE(Frame({0, 0, 0}).Near(kGreen)) << "the list turned round";
+  b.SetSortingLayerName("Front");
+  a.SetSortingLayerName("Back");
+  EXPECT_TRUE(Frame({0, 0, 0}).Near(kRed)) << "the names swapped";
+  SortingLayer::SetLayers({});
+  EXPECT_TRUE(Frame({0, 0, 0}).Near(kGreen)) << "both unknown now: Default, hierarchy order";
+}
+
 TEST_F(RenderSpriteTest, ADisabledRendererOrAnInactiveObjectDrawsNothing) {
   SpriteRenderer& top = AddSprite("top", MakeSprite(10, 10, Solid(kGreen), Ppu10()), {0, 0, 0});
   top.SetSortingOrder(1);

@@ -97,7 +97,7 @@ std::uint32_t Pack(SDL_Color c) {
 /// 1/256 pixel, a pixel drawn when its centre is inside or on a top or left edge, texture
 /// coordinates linear in screen space from the snapped corners, each covered row's run started
 /// at its first covered pixel of the target and stepped a pixel at a time.
-void ReferenceTriangle(std::vector<std::uint32_t>& target, int width, int top, int bottom, const Picture& p,
+void ReferenceTriangle(std::vector<std::uint32_t>& target, int width, int top, int bottom, const Picture* p,
                        SDL_Vertex a, SDL_Vertex b, SDL_Vertex c) {
   const SDL_Vertex* v[3] = {&a, &b, &c};
   i64 X[3], Y[3];
@@ -137,7 +137,7 @@ void ReferenceTriangle(std::vector<std::uint32_t>& target, int width, int top, i
     q.c = f0 - q.gx * x0 - q.gy * y0;
     return q;
   };
-  const auto w = static_cast<float>(p.width), h = static_cast<float>(p.height);
+  const auto w = static_cast<float>(p ? p->width : 1), h = static_cast<float>(p ? p->height : 1);
   const Plane pu = plane(v[0]->tex_coord.x * w, v[1]->tex_coord.x * w, v[2]->tex_coord.x * w);
   const Plane pv = plane(v[0]->tex_coord.y * h, v[1]->tex_coord.y * h, v[2]->tex_coord.y * h);
   const std::uint32_t m = Pack(v[0]->color);
@@ -150,7 +150,7 @@ void ReferenceTriangle(std::vector<std::uint32_t>& target, int width, int top, i
       const i64 u = StartFixed(pu.c + pu.gx * cx + pu.gy * cy) + (px - first) * StepFixed(pu.gx);
       const i64 t = StartFixed(pv.c + pv.gx * cx + pv.gy * cy) + (px - first) * StepFixed(pv.gx);
       std::uint32_t& dst = target[static_cast<std::size_t>(py * width + px)];
-      dst = Shade(SampleLinear(p, u, t), m, dst);
+      dst = Shade(p ? SampleLinear(*p, u, t) : 0xFFFFFFFFu, m, dst);  // plain colour: white, modulated
     }
   }
 }
@@ -304,7 +304,7 @@ TEST(SoftwareRasterReferenceTest, LinearTrianglesMatchThePlainFormulaPixelForPix
       SDL_Vertex v[3];
       RandomTriangle(r, width, height, p, v);
       raster.DrawTriangle(&image, v[0], v[1], v[2]);
-      ReferenceTriangle(want, width, top, bottom, p, v[0], v[1], v[2]);
+      ReferenceTriangle(want, width, top, bottom, &p, v[0], v[1], v[2]);
       const std::string difference = FirstDifference(got, want, width);
       ASSERT_EQ(difference, "") << "seed " << seed << ", triangle " << t << Describe(v) << ", image " << p.width << "x"
                                 << p.height << ", target " << width << "x" << height << " rows " << top << ".."
@@ -341,6 +341,76 @@ TEST(SoftwareRasterReferenceTest, LinearCopiesMatchThePlainFormulaPixelForPixel)
   }
 }
 
+
+TEST(SoftwareRasterReferenceTest, PlainTranslucentTrianglesMatchThePlainFormulaPixelForPixel) {
+  // One colour blended over what is there, worked out once for the whole span: the same value
+  // as the formula for every pixel, at every alpha, whatever the span's length and start.
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    Random r(seed);
+    const Picture none{};
+    const int width = r.Int(1, 90), height = r.Int(1, 40);
+    const int top = r.OneIn(4) ? r.Int(0, height - 1) : 0;
+    const int bottom = top == 0 ? height : r.Int(top + 1, height);
+    std::vector<std::uint32_t> want(static_cast<std::size_t>(width * height));
+    for (std::uint32_t& px : want) px = r.Bits();
+    std::vector<std::uint32_t> got = want;
+    SoftwareRaster raster(got.data(), width, height, width, top, bottom);
+    for (int t = 0; t < 4; ++t) {
+      SDL_Vertex v[3];
+      RandomTriangle(r, width, height, none, v);
+      const auto alpha = static_cast<Uint8>(t == 0 ? 1 : t == 1 ? 254 : r.Int(0, 255));
+      for (SDL_Vertex& corner : v) corner.color.a = alpha;
+      raster.DrawTriangle(nullptr, v[0], v[1], v[2]);
+      ReferenceTriangle(want, width, top, bottom, nullptr, v[0], v[1], v[2]);
+      const std::string difference = FirstDifference(got, want, width);
+      ASSERT_EQ(difference, "") << "seed " << seed << ", triangle " << t << Describe(v) << ", target " << width
+                                << "x" << height << " rows " << top << ".." << bottom;
+    }
+  }
+}
+
+TEST(SoftwareRasterReferenceTest, LinearCopiesOfPartsInAClipMatchThePlainFormulaPixelForPixel) {
+  // A part of an image (its neighbours clamped to the part's edge, as a whole image of that
+  // part), scaled up as a zoom scales a backdrop or down as an order shows a food, at
+  // sub-pixel positions, drawn with the raster clipped to a rectangle: inside the clip every
+  // pixel is the formula's, outside it none is touched. Opaque images are marked so, as the
+  // game marks them, whose copies store their samples without blending.
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    Random r(seed);
+    Picture p = RandomPicture(r);
+    const bool opaque = std::all_of(p.texels.begin(), p.texels.end(), [](std::uint32_t t) { return t >> 24 == 255; });
+    const RasterImage image{p.texels.data(), p.width, p.height, p.stride, true, opaque};
+    const int sx = r.Int(0, p.width - 1), sy = r.Int(0, p.height - 1);
+    const SDL_Rect source{sx, sy, r.Int(1, p.width - sx), r.Int(1, p.height - sy)};
+    Picture part{source.w, source.h, source.w, {}};
+    for (int y = 0; y < source.h; ++y)
+      for (int x = 0; x < source.w; ++x) part.texels.push_back(p.At(source.x + x, source.y + y));
+    const int width = r.Int(1, 120), height = r.Int(1, 50);
+    const double scale = r.OneIn(2) ? r.Real(1, 3) : r.Real(0.3, 1);
+    const SDL_FRect dest{r.Real(-30, width), r.Real(-30, height), static_cast<float>(source.w * scale * r.Real(0.9, 1.1)),
+                         static_cast<float>(source.h * scale * r.Real(0.9, 1.1))};
+    const SDL_Rect clip = r.OneIn(4) ? SDL_Rect{0, 0, width, height}
+                                     : SDL_Rect{r.Int(0, width - 1), r.Int(0, height - 1), r.Int(1, width), r.Int(1, height)};
+    const auto flip = static_cast<SDL_RendererFlip>(r.Int(0, 3));
+    const SDL_Color color = r.OneIn(3) ? RandomColor(r) : SDL_Color{255, 255, 255, 255};
+    std::vector<std::uint32_t> before(static_cast<std::size_t>(width * height));
+    for (std::uint32_t& px : before) px = r.Bits();
+    std::vector<std::uint32_t> got = before, whole = before;
+    SoftwareRaster raster(got.data(), width, height, width, 0, height);
+    raster.SetClip(clip);
+    raster.DrawCopy(image, source, dest, flip, color);
+    ReferenceCopy(whole, width, 0, height, part, dest, flip, color);
+    std::vector<std::uint32_t> want = before;
+    for (int y = clip.y; y < std::min(height, clip.y + clip.h); ++y)
+      for (int x = clip.x; x < std::min(width, clip.x + clip.w); ++x)
+        want[static_cast<std::size_t>(y * width + x)] = whole[static_cast<std::size_t>(y * width + x)];
+    const std::string difference = FirstDifference(got, want, width);
+    ASSERT_EQ(difference, "") << "seed " << seed << ", texels " << source.x << "," << source.y << " " << source.w << "x"
+                              << source.h << " of " << p.width << "x" << p.height << (opaque ? " opaque" : "")
+                              << " to " << dest.x << "," << dest.y << " " << dest.w << "x" << dest.h << " flip "
+                              << flip << ", clip " << clip.x << "," << clip.y << " " << clip.w << "x" << clip.h;
+  }
+}
 
 TEST(SoftwareRasterReferenceTest, TallTrianglesCoverExactlyTheCentresInsideInAnyBand) {
   // Each row's bounds are stepped from the first row the raster draws, so tall triangles with
