@@ -42,6 +42,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "platform/system/Dialogs.h"
 #include "platform/system/Window.h"
 #include "platform/tasks/Time.h"
+#include "platform/ui/Font.h"
 #include "ui/UIMain.h"
 #include "ui/UIMgr.h"
 
@@ -87,16 +88,22 @@ class RunLog {
   LogLevel oldLevel_;
 };
 
-/// The state directory's raster cache, from the start of RunGame to its end: every start after
-/// the first reads the art it drew before.
-class RunRasterCache {
+/// The state directory's caches, from the start of RunGame to its end: every start after the
+/// first reads the art it drew before (the raster cache) and opens the fonts where fontconfig
+/// found them before (the font locations).
+class RunCaches {
  public:
-  explicit RunRasterCache(const CommandLine& options) {
-    RasterCache::SetShared(std::make_unique<RasterCache>(LogFileOf(options).parent_path() / RasterCache::kFolderName));
+  explicit RunCaches(const CommandLine& options) {
+    const std::filesystem::path state = LogFileOf(options).parent_path();
+    RasterCache::SetShared(std::make_unique<RasterCache>(state / RasterCache::kFolderName));
+    Font::KeepLocationsIn(state / "font-locations.txt");
   }
-  ~RunRasterCache() { RasterCache::SetShared(nullptr); }
-  RunRasterCache(const RunRasterCache&) = delete;
-  RunRasterCache& operator=(const RunRasterCache&) = delete;
+  ~RunCaches() {
+    RasterCache::SetShared(nullptr);
+    Font::KeepLocationsIn({});
+  }
+  RunCaches(const RunCaches&) = delete;
+  RunCaches& operator=(const RunCaches&) = delete;
 };
 }  // namespace
 
@@ -201,7 +208,7 @@ void ApplyLevelFlags(const CommandLine& options) {
 int RunGame(const CommandLine& options) {
   gQuitRequested = false;
   const RunLog runLog(options);
-  const RunRasterCache rasterCache(options);
+  const RunCaches caches(options);
   bool headless = options.headless;
   if (!headless && !HasDisplay()) {
     Debug::Notice("skewers: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); running headless");

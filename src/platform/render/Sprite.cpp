@@ -4,8 +4,6 @@
 // format. An SVG keeps its document: the renderer asks for it at the scale it is drawn at.
 #include "platform/render/Sprite.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -16,6 +14,7 @@
 #include <sstream>
 
 #include "platform/base/JsonText.h"
+#include "platform/render/ImageLibrary.h"
 #include "platform/render/RasterCache.h"
 #include "platform/scene/Resources.h"
 
@@ -33,13 +32,7 @@ SurfacePtr ToRgba(SDL_Surface* s) {
   return converted;
 }
 
-bool LooksLikeSvg(std::string_view bytes) {
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (!rw) return false;
-  const bool svg = IMG_isSVG(rw) != 0;
-  SDL_RWclose(rw);
-  return svg;
-}
+bool LooksLikeSvg(std::string_view bytes) { return ImageLibrary::LooksLikeSvg(bytes.data(), bytes.size()); }
 
 /// The value of the attribute `name` of the root <svg> element when it is a whole number of
 /// pixels ("60", "60px"); 0 when it is missing or anything else (a percentage, em, a fraction).
@@ -155,7 +148,7 @@ std::shared_ptr<Sprite> Sprite::Decode(std::string_view bytes, std::string name,
   const std::uint64_t hash = vector ? RasterCache::Hash(bytes) : 0;
   const bool known = sized && cache && cache->WasRead(hash, bytes.size());
   SurfacePtr decoded;
-  if (rw && !known) decoded.reset(sized ? IMG_LoadSizedSVG_RW(rw, 1, 1) : IMG_Load_RW(rw, 0));
+  if (rw && !known) decoded.reset(sized ? ImageLibrary::LoadSizedSvg(rw, 1, 1) : ImageLibrary::Load(rw));
   if (rw) SDL_RWclose(rw);
   if (!decoded && !known) {
     error = "Sprite: '" + name + "' is not an image SDL_image can read (" + SDL_GetError() + ")";
@@ -242,7 +235,7 @@ SurfacePtr Sprite::Rasterize(float scale) const {
   if (!isVector()) return SurfacePtr(SDL_DuplicateSurface(bitmap_.get()));
   SDL_RWops* rw = SDL_RWFromConstMem(svg_.data(), static_cast<int>(svg_.size()));
   if (!rw) return nullptr;
-  SurfacePtr raster(IMG_LoadSizedSVG_RW(rw, w, h));
+  SurfacePtr raster(ImageLibrary::LoadSizedSvg(rw, w, h));
   SDL_RWclose(rw);
   // SDL_image hands the raster over as RGBA32 already: no copy is made of it then.
   if (raster && raster->format->format == SDL_PIXELFORMAT_RGBA32) return raster;

@@ -1,6 +1,5 @@
 #include "platform/system/Window.h"
 
-#include <SDL_image.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <thread>
 
 #include "platform/base/Debug.h"
+#include "platform/render/ImageLibrary.h"
 #include "platform/system/Input.h"
 #include "platform/tasks/Time.h"
 
@@ -211,7 +211,7 @@ bool Window::SaveScreenshot(const std::string& file) {
   }
   std::string fault;
   SDL_RWops* rw = SDL_RWFromFP(out, SDL_FALSE);
-  if (!rw || IMG_SavePNG_RW(pixels.get(), rw, 1) != 0) fault = SDL_GetError();
+  if (!rw || ImageLibrary::SavePng(pixels.get(), rw, true) != 0) fault = SDL_GetError();
   if (std::fflush(out) != 0 && fault.empty()) fault = std::system_category().message(errno);
   if (std::fclose(out) != 0 && fault.empty()) fault = std::system_category().message(errno);
   if (!fault.empty()) {

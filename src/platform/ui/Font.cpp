@@ -9,6 +9,7 @@
 
 #include "platform/base/Debug.h"
 #include "platform/base/MappedFile.h"
+#include "platform/ui/FontLocations.h"
 
 namespace skewers {
 namespace {
@@ -44,6 +45,7 @@ struct Library {
   bool defaultsMade = false;
   std::set<std::string> warnedFamilies;
   std::map<std::uint32_t, const Font*> byCharacter;  // fontconfig's answer per character (null: none)
+  FontLocations locations;                           // fontconfig's answers of earlier runs
 
   ~Library() {
     faces.clear();
@@ -51,7 +53,7 @@ struct Library {
     if (config) FcConfigDestroy(config);
   }
 
-  bool Ready() {
+  bool TtfReady() {
     if (!ttf) {
       if (TTF_Init() != 0) {
         Debug::LogError(std::string("Text: SDL_ttf cannot start: ") + TTF_GetError());
@@ -59,11 +61,18 @@ struct Library {
       }
       ttf = true;
     }
+    return true;
+  }
+
+  bool Ready() {
+    if (!TtfReady()) return false;
     if (!config && !fontconfigFailed) {
       config = FcInitLoadConfigAndFonts();
       if (!config) {
         fontconfigFailed = true;
         Debug::LogError("Text: fontconfig cannot load its configuration; no font can be found");
+      } else {
+        Debug::Log("Text: fontconfig's configuration loaded");
       }
     }
     return config != nullptr;
@@ -108,6 +117,9 @@ struct Library {
   const Font* ByFamily(std::string_view family) {
     const std::string key = Lower(family);
     if (auto it = byFamily.find(key); it != byFamily.end()) return it->second;
+    // Where an earlier run found it, while that file and fontconfig's configuration are unchanged.
+    if (std::optional<FontLocations::Location> known = locations.Find(family); known && TtfReady())
+      if (const Font* face = Face(known->file, known->index, known->family)) return byFamily[key] = face;
     // The name goes into the pattern as a value, never parsed as a pattern of its own, so a name
     // holding ':' or '=' asks for that family and nothing else.
     FcPattern* pattern = FcPatternCreate();
@@ -120,6 +132,7 @@ struct Library {
         if (Lower(reinterpret_cast<const char*>(name)) == key) return true;
       return false;  // fontconfig substituted another family: this one is not installed
     });
+    if (face) locations.Remember(family, {face->file(), face->index(), face->family()});
     byFamily[key] = face;
     return face;
   }
@@ -189,6 +202,8 @@ Font::~Font() {
 }
 
 const Font* Font::Find(std::string_view family) { return Lib().ByFamily(family); }
+
+void Font::KeepLocationsIn(std::filesystem::path file) { Lib().locations.Use(std::move(file)); }
 
 const std::vector<const Font*>& Font::Chain(std::string_view family) {
   Library& lib = Lib();

@@ -13,6 +13,9 @@
 // it, and the text draws with the rest of the chain; so is a character that no installed face
 // has (it is drawn as the first face's box).
 //
+// A run can keep fontconfig's answers for the next (KeepLocationsIn): a start after the first
+// then opens its faces without loading fontconfig at all.
+//
 // Faces are kept for the whole program: a font file is read into memory once and opened at
 // each pixel size it is asked for (sizes are points at 72 dpi, so a size is pixels per em).
 // Main thread only.
@@ -26,6 +29,7 @@
 #include <SDL_ttf.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,6 +52,10 @@ class Font {
   /// (asked once a character). The first face, after one log line naming the character, when no
   /// installed face has it; null only for an empty chain.
   static const Font* For(const std::vector<const Font*>& chain, std::uint32_t codepoint);
+  /// Keeps where fontconfig finds each family in `file` (FontLocations), so that later runs open
+  /// those faces without loading fontconfig; an empty path keeps nothing (the default). Faces
+  /// already found stay as they are.
+  static void KeepLocationsIn(std::filesystem::path file);
   /// The default chain's family names, for messages ("DejaVu Sans, WenQuanYi Micro Hei").
   static std::string DefaultNames();
 
