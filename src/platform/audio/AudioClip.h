@@ -52,8 +52,8 @@ class AudioClip {
   int channels() const { return channels_; }
   /// Sample rate in Hz.
   int frequency() const { return frequency_; }
-  /// Sample frames (one sample per channel each), as the header gives them until the clip
-  /// was decoded, then as many as were read.
+  /// Sample frames (one sample per channel each), as the header gives them (mended to what
+  /// the file holds); once a clip was decoded whole, as many as were read.
   std::int64_t samples() const { return frames_; }
   /// Length in seconds at pitch 1.
   double length() const { return frequency_ > 0 ? static_cast<double>(frames_) / frequency_ : 0.0; }
