@@ -4,15 +4,8 @@
 # finds the art in the raster cache and the fonts where fontconfig found them, and loads
 # neither. GAME is the program; its data and state live in a directory of the test's own,
 # removed afterwards.
-if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
-  set(tmp "$ENV{TMPDIR}")
-else()
-  set(tmp "/tmp")
-endif()
-string(RANDOM LENGTH 10 suffix)
-string(TIMESTAMP stamp "%s%f")
-set(dir "${tmp}/skewers-lazy-images-${stamp}-${suffix}")
-file(MAKE_DIRECTORY "${dir}")
+include("${CMAKE_CURRENT_LIST_DIR}/../support/TestTempDir.cmake")
+skewers_test_temp_dir(dir skewers-warm-start)
 set(faults "")
 
 execute_process(COMMAND readelf -d "${GAME}" OUTPUT_VARIABLE dynamic RESULT_VARIABLE rc)

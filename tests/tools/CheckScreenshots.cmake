@@ -2,14 +2,8 @@
 # temporary directory (its player data too, through TMPDIR) and checks that it ends well — the
 # menu and settings open, a level starts, its timed order runs out into the fail screen and
 # level 1 is won by taps — and that every picture is a PNG. The directory is removed afterwards.
-if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
-  set(tmp "$ENV{TMPDIR}")
-else()
-  set(tmp "/tmp")
-endif()
-string(RANDOM LENGTH 10 suffix)
-string(TIMESTAMP stamp "%s%f")
-set(out "${tmp}/skewers-shots-${stamp}-${suffix}")
+include("${CMAKE_CURRENT_LIST_DIR}/../support/TestTempDir.cmake")
+skewers_test_temp_dir(out skewers-shots)
 file(MAKE_DIRECTORY "${out}/tmp")
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E env "TMPDIR=${out}/tmp" SDL_VIDEODRIVER=dummy ALSOFT_DRIVERS=null

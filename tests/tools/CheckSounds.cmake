@@ -3,15 +3,8 @@ cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 # compares every clip it makes, byte for byte, with the committed clips (COMMITTED). A clip that
 # differs, one the tool no longer makes, or one it makes that is not committed is a failure that
 # names the file. The directory is removed afterwards.
-if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
-  set(tmp "$ENV{TMPDIR}")
-else()
-  set(tmp "/tmp")
-endif()
-string(RANDOM LENGTH 10 suffix)
-string(TIMESTAMP stamp "%s%f")
-set(out "${tmp}/skewers-sounds-${stamp}-${suffix}")
-file(MAKE_DIRECTORY "${out}")
+include("${CMAKE_CURRENT_LIST_DIR}/../support/TestTempDir.cmake")
+skewers_test_temp_dir(out skewers-sounds)
 
 execute_process(COMMAND "${TOOL}" "${out}" RESULT_VARIABLE rc OUTPUT_QUIET)
 set(faults "")

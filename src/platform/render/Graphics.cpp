@@ -28,6 +28,10 @@ constexpr float kMaxRasterPixels = 4096;
 /// Raster scales are rounded up to steps of a quarter octave, so that a zoom tween does not
 /// rasterise again every frame.
 constexpr float kRasterStepsPerOctave = 4;
+/// A texture serves a size up to this much larger than it was made for: a magnification no eye
+/// sees, which spares a raster one step (19%) larger than needed when the size wanted lies just
+/// above a step (the menu backdrop at 540x960 wants 0.844 of its size; the step below is 0.841).
+constexpr float kUnseenMagnification = 1.01f;
 
 /// A pixel cleared costs about a tenth of one covered by a draw call (a plain store, four at a
 /// time, against fetching, modulating and blending), and each draw call costs about as much as
@@ -812,13 +816,14 @@ SDL_Texture* Graphics::TextureFor(const Sprite& sprite, float pixelsPerUnit) {
     const float wanted = std::max(pixelsPerUnit / sprite.pixelsPerUnit(), 1.0f / 64);
     if (!e.textures.empty()) {
       Texture& current = e.textures.front();
-      if (wanted <= current.scale * 1.01f && wanted >= current.scale * 0.5f) {
+      if (wanted <= current.scale * kUnseenMagnification && wanted >= current.scale * 0.5f) {
         current.used = frame_;
         e.outSince = kNotOut;
         return current.texture;
       }
     }
-    scale = std::exp2(std::ceil(std::log2(wanted) * kRasterStepsPerOctave) / kRasterStepsPerOctave);
+    scale = std::exp2(std::ceil(std::log2(wanted / kUnseenMagnification) * kRasterStepsPerOctave) /
+                      kRasterStepsPerOctave);
     const float largest = static_cast<float>(std::max(sprite.width(), sprite.height()));
     if (largest * scale > kMaxRasterPixels) scale = kMaxRasterPixels / largest;
     auto kept = std::find_if(e.textures.begin(), e.textures.end(), [&](const Texture& t) { return t.scale == scale; });

@@ -20,13 +20,6 @@ constexpr int kMinPixels = 1, kMaxPixels = 1000;
 constexpr const char* kLatinFamily = "DejaVu Sans";
 constexpr const char* kCjkFamily = "WenQuanYi Micro Hei";
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 std::string CodepointName(std::uint32_t cp) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
@@ -115,7 +108,7 @@ struct Library {
   }
 
   const Font* ByFamily(std::string_view family) {
-    const std::string key = Lower(family);
+    const std::string key = FontLocations::Key(family);
     if (auto it = byFamily.find(key); it != byFamily.end()) return it->second;
     // Where an earlier run found it, while that file and fontconfig's configuration are unchanged.
     if (std::optional<FontLocations::Location> known = locations.Find(family); known && TtfReady())
@@ -129,7 +122,7 @@ struct Library {
       if (generic) return true;
       FcChar8* name = nullptr;
       for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
-        if (Lower(reinterpret_cast<const char*>(name)) == key) return true;
+        if (FontLocations::Key(reinterpret_cast<const char*>(name)) == key) return true;
       return false;  // fontconfig substituted another family: this one is not installed
     });
     if (face) locations.Remember(family, {face->file(), face->index(), face->family()});
@@ -207,7 +200,7 @@ void Font::KeepLocationsIn(std::filesystem::path file) { Lib().locations.Use(std
 
 const std::vector<const Font*>& Font::Chain(std::string_view family) {
   Library& lib = Lib();
-  const std::string key = Lower(family);
+  const std::string key = FontLocations::Key(family);
   if (auto it = lib.chains.find(key); it != lib.chains.end()) return it->second;
   std::vector<const Font*> chain;
   if (!family.empty()) {

@@ -20,13 +20,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kMagic = "skewers font locations 1";
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 /// The size and change time (ns) of the regular file `path`; false when it is none.
 bool Stat(const std::string& path, long long& size, long long& changed) {
   struct stat st {};
@@ -52,6 +45,13 @@ std::string Env(const char* name) {
 bool Plain(std::string_view s) { return s.find_first_of("\t\n\r") == std::string_view::npos; }
 
 }  // namespace
+
+std::string FontLocations::Key(std::string_view family) {
+  std::string key(family);
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return key;
+}
 
 std::string FontLocations::ConfigStamp() {
   // Where fontconfig reads its configuration: the system's file and folder, the user's (under
@@ -117,12 +117,12 @@ void FontLocations::Read() {
     if (!ok) return refuse("is damaged at line " + std::to_string(number));
     e.where.family = fields[4];
     e.where.file = fields[5];
-    entries_[Lower(fields[0])] = std::move(e);
+    entries_[Key(fields[0])] = std::move(e);
   }
 }
 
 std::optional<FontLocations::Location> FontLocations::Find(std::string_view family) {
-  auto it = entries_.find(Lower(family));
+  auto it = entries_.find(Key(family));
   if (it == entries_.end()) return std::nullopt;
   long long size = 0, changed = 0;
   if (!Stat(it->second.where.file, size, changed) || size != it->second.size || changed != it->second.changed) {
@@ -138,7 +138,7 @@ void FontLocations::Remember(std::string_view family, const Location& where) {
     return;
   Entry e{where, 0, 0};
   if (!Stat(where.file, e.size, e.changed)) return;
-  entries_[Lower(family)] = std::move(e);
+  entries_[Key(family)] = std::move(e);
   Write();
 }
 

@@ -42,6 +42,9 @@ class FontLocations {
   /// Notes that fontconfig found `family` at `where`; the file is written at once.
   void Remember(std::string_view family, const Location& where);
 
+  /// The name a family is known by: its ASCII letters in lower case (fontconfig's families are
+  /// compared without case).
+  static std::string Key(std::string_view family);
   /// The stamp of fontconfig's configuration as this process sees it (for tests).
   static std::string ConfigStamp();
 
@@ -57,7 +60,7 @@ class FontLocations {
 
   std::filesystem::path file_;
   std::string stamp_;
-  std::map<std::string, Entry> entries_;  // lower-case family → entry
+  std::map<std::string, Entry> entries_;  // Key(family) → entry
   bool writeWarned_ = false;
 };
 

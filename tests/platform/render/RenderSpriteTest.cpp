@@ -4,6 +4,9 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
+
 #include "RenderTestSupport.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/SortingLayer.h"
@@ -231,6 +234,34 @@ TEST_F(RenderSpriteTest, AnSvgSpriteIsRasterisedForThePixelsItCovers) {
   ASSERT_TRUE(graphics.TextureSize(graphics.TextureFor(*sprite, camera->pixelsPerUnit()), w4, h4));
   EXPECT_GE(w4, 400);
   EXPECT_TRUE(At({-0.1f, 0, 0}).Near(kRed)) << At({-0.1f, 0, 0});
+}
+
+// The raster made for a size is the first quarter-octave step at or above it, give or take a
+// magnification of 1% that no eye sees: a size just above a step does not cost a raster 19%
+// larger (the menu backdrop at 540x960 wants 0.844 of its size, and 0.841 is a step).
+TEST_F(RenderSpriteTest, AnSvgIsRasterisedAtTheStepAtOrJustBelowTheSizeWanted) {
+  const std::string svg =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 10 10">)"
+      R"(<rect x="0" y="0" width="10" height="10" fill="#ff0000"/></svg>)";
+  // The sizes just above a step are served by that step; the others take the step above them.
+  const float wanted[] = {1.0f, 1.005f, 1.02f, 0.84375f, 0.83f, 0.5f, 0.504f, 2.1f};
+  const float step = std::exp2(0.25f);
+  Graphics& graphics = window->graphics();
+  int sides[std::size(wanted)] = {};
+  for (std::size_t i = 0; i < std::size(wanted); ++i) {
+    std::string error;
+    auto sprite = Sprite::Decode(svg, "vector", Ppu10(), error);  // a texture of its own
+    ASSERT_TRUE(sprite) << error;
+    int h = 0;
+    ASSERT_TRUE(graphics.TextureSize(graphics.TextureFor(*sprite, wanted[i] * sprite->pixelsPerUnit()), sides[i], h));
+    const float side = static_cast<float>(sides[i]);
+    EXPECT_GE(side * 1.01f, wanted[i] * 100 - 1) << "never magnified more than 1%, wanted " << wanted[i];
+    EXPECT_LE(side, wanted[i] * 100 * step + 1) << "at most one step larger, wanted " << wanted[i];
+  }
+  EXPECT_EQ(sides[1], sides[0]) << "1.005 is served by the raster of 1";
+  EXPECT_EQ(sides[3], 84) << "0.844 is served by the step 0.841";
+  EXPECT_EQ(sides[6], sides[5]) << "0.504 is served by the raster of 0.5";
+  EXPECT_GT(sides[2], sides[0]) << "1.02 takes the next step";
 }
 
 // An SVG is measured without being drawn whole: the size its root states in whole pixels, or
