@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
+#include <string>
 
 #include "platform/audio/AudioDevice.h"
 #include "platform/scene/Template.h"
@@ -208,6 +210,19 @@ TEST_F(AudioMgrTest, EveryKeyTheGamePlaysHasAShippedClip) {
   std::vector<Ref<AudioSource>> home;
   mgr.TryGetAudioSource("1首页背景音乐", home);
   EXPECT_GE(home[0]->clip()->length(), 8.0);
+}
+
+TEST_F(AudioMgrTest, TheGameRunningSilentDecodesNoClip) {
+  const char* sound = std::getenv("SKEWERS_SOUND");
+  if (!sound || std::string(sound) != "off") GTEST_SKIP() << "runs with SKEWERS_SOUND=off, as the game's tests do";
+  AudioMgr& mgr = MakeMgr();
+  EXPECT_TRUE(mgr.TryPlayBg("bg", false, 1, 0.3f, true));
+  EXPECT_TRUE(mgr.TryPlay("fx", true, 1, 1, false, 0));
+  EXPECT_TRUE(mgr.TryPlay("fx", true, 1, 1, false, 1));
+  RunFor(3000);
+  for (const auto& [key, clips] : mgr.clipDict)
+    for (const auto& clip : clips) EXPECT_FALSE(clip->decoded()) << key << ": " << clip->name();
+  EXPECT_FALSE(AudioDevice::IsAvailable());
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ const std::set<std::string> kMusicKeys = {"1首页背景音乐", "2游戏背景�
 /// What is wrong with `clip`, one line per fault; empty when it is fine. `loop` asks for the
 /// checks of a music loop (its end must join its start) instead of those of an effect (it must
 /// start and end in silence).
-std::vector<std::string> Faults(const AudioClip& clip, bool loop) {
+std::vector<std::string> Faults(AudioClip& clip, bool loop) {
   std::vector<std::string> faults;
   const std::vector<std::int16_t>& s = clip.data();
   const auto channels = static_cast<std::size_t>(clip.channels());

@@ -1,6 +1,6 @@
 // AudioDevice: the one OpenAL Soft output device and context of the process.
 //
-// Opened on first use (the first clip decoded or source played), kept for the rest of the
+// Opened on first use (the first source played), kept for the rest of the
 // process, closed at exit. The game never fails to start for lack of sound: when the default
 // device cannot be opened the null device ("No Output", which mixes and discards) is tried, and
 // when that fails too the game runs silent; either fallback is logged once. With the

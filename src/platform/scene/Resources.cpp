@@ -200,9 +200,9 @@ std::shared_ptr<void> Decode(std::type_index type, const AssetKind& kind, const 
 class ReadJob {
  public:
   ReadJob(fs::path root, std::string key, std::vector<std::string> extensions, std::string kindName,
-          std::string shownPath)
+          std::string shownPath, bool readBytes)
       : root_(std::move(root)), key_(std::move(key)), extensions_(std::move(extensions)),
-        kindName_(std::move(kindName)), shownPath_(std::move(shownPath)) {}
+        kindName_(std::move(kindName)), shownPath_(std::move(shownPath)), readBytes_(readBytes) {}
   ReadJob(const ReadJob&) = delete;
   ReadJob& operator=(const ReadJob&) = delete;
   ~ReadJob() {
@@ -226,7 +226,7 @@ class ReadJob {
  private:
   void Run() {
     found = FindFile(root_, key_, extensions_, kindName_, shownPath_);
-    if (found.error.empty()) ReadFile(found.file, bytes, found.error);
+    if (found.error.empty() && readBytes_) ReadFile(found.file, bytes, found.error);
     std::function<void()> notify;
     {
       std::lock_guard lock(mutex_);
@@ -242,6 +242,7 @@ class ReadJob {
   const std::vector<std::string> extensions_;
   const std::string kindName_;
   const std::string shownPath_;
+  const bool readBytes_;
   std::function<void()> onDone_;
   std::mutex mutex_;
   std::condition_variable doneChanged_;
@@ -324,7 +325,7 @@ std::shared_ptr<void> Resources::LoadErased(std::type_index type, std::string_vi
     return fail();
   }
   std::string bytes;
-  if (!ReadFile(found.file, bytes, error)) return fail();
+  if (!kind->opensFile && !ReadFile(found.file, bytes, error)) return fail();
   auto asset = Decode(type, *kind, key, found, std::move(bytes), Root().generation, error);
   return asset ? asset : fail();
 }
@@ -350,7 +351,7 @@ Task<std::shared_ptr<void>> Resources::LoadAsyncErased(std::type_index type, std
   }
 
   const std::uint64_t generation = Root().generation;
-  auto job = std::make_unique<ReadJob>(Root().root, key, kind->extensions, kind->name, path);
+  auto job = std::make_unique<ReadJob>(Root().root, key, kind->extensions, kind->name, path, !kind->opensFile);
   if (deterministic) {
     job->Start(nullptr);
     co_await NextFrame();

@@ -38,7 +38,7 @@ struct AssetFile {
   std::string path;            ///< resource path without extension ("levels/Level1")
   std::string fileName;        ///< the file found, relative to the root ("levels/Level1.json"); for messages
   std::filesystem::path file;  ///< the file's absolute path (for decoders that open it themselves)
-  std::string bytes;           ///< the whole file
+  std::string bytes;           ///< the whole file; empty for a kind that opens the file itself
 };
 
 /// An asset kind: its name in messages, its extensions, its decoder.
@@ -48,6 +48,9 @@ struct AssetKind {
   std::vector<std::string> extensions;
   /// Builds the asset, on the main thread; null with `error` set when the bytes are not one.
   std::function<std::shared_ptr<void>(const AssetFile& file, std::string& error)> decode;
+  /// The decoder opens `file` itself and reads only what it needs (a sound's header): the
+  /// file is not read whole first.
+  bool opensFile = false;
 };
 
 class Resources {
@@ -60,13 +63,16 @@ class Resources {
   static const std::filesystem::path& AssetRoot();
 
   /// Makes T loadable: files with one of `extensions` decode into a T through `decode`. A
-  /// second registration for T replaces the first (and drops T's cached assets).
+  /// second registration for T replaces the first (and drops T's cached assets). With
+  /// `opensFile` the decoder is handed the file's path without its bytes and opens it itself.
   template <class T>
   static void RegisterKind(std::string name, std::vector<std::string> extensions,
-                           std::function<std::shared_ptr<T>(const AssetFile&, std::string& error)> decode) {
+                           std::function<std::shared_ptr<T>(const AssetFile&, std::string& error)> decode,
+                           bool opensFile = false) {
     RegisterKindErased(typeid(T), AssetKind{std::move(name), std::move(extensions),
                                             [decode = std::move(decode)](const AssetFile& f, std::string& e)
-                                                -> std::shared_ptr<void> { return decode(f, e); }});
+                                                -> std::shared_ptr<void> { return decode(f, e); },
+                                            opensFile});
   }
 
   /// The T at `path`, shared with every other holder; null (and an error log naming the path)
