@@ -3,6 +3,8 @@
 // the bare program (BareStartup: the same libraries started the same way, one frame drawn).
 // Headless first, then in a window: under the display in DISPLAY, or under an Xvfb server
 // started for the run; the window case is skipped, with the reason, when neither is there.
+// OpenAL runs on its null device in both programs (ALSOFT_DRIVERS=null), so the sound device
+// opened is the same on every machine.
 //
 // Each program runs once unmeasured (the disk cache, the data directory's first use, the game's
 // raster cache filled: its figure is printed apart, as the cold start-up), then ten times each,
@@ -44,12 +46,15 @@ struct Run {
   double peakMiB = 0;  ///< peak resident memory
 };
 
-/// The environment of this process with `display` as DISPLAY (removed when empty).
+/// The environment of this process with `display` as DISPLAY (removed when empty), and OpenAL
+/// on its null device: both programs open the same sound device whatever the machine has (a
+/// sound card, a sound server, or none), as on CI.
 std::vector<std::string> Environment(const std::string& display) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
+    if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "ALSOFT_DRIVERS=", 15) != 0) env.emplace_back(*e);
   if (!display.empty()) env.push_back("DISPLAY=" + display);
+  env.emplace_back("ALSOFT_DRIVERS=null");
   return env;
 }
 
