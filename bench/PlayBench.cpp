@@ -1,7 +1,10 @@
 // Play: the game playing itself headless (`skewers --headless --autoplay --levels 10`, run in
-// this process through the program's own entry point), three times from a new player record:
-// without drawing (as the headless run plays: only the frames a screenshot asks for are drawn),
-// and drawing every frame at 540x960 and at 720x1280. Every frame is timed by the engine's
+// this process through the program's own entry point), from a new player record: without drawing
+// (as the headless run plays: only the frames a screenshot asks for are drawn), and drawing every
+// frame at 540x960 and at 720x1280. Each drawn size is played twice: first with an empty state
+// directory, so the run draws its SVG art and stores the rasters in the raster cache (printed as
+// "first run"), then from a new record again but with the caches the first run left, as every
+// start after a player's first has them. The second run's figures are the drawn frames' budgets. Every frame is timed by the engine's
 // frame profile (platform/base/FrameProfile.h): its CPU time (all threads, the drawing bands
 // included) and the wall-clock time of its physics, gameplay logic, UI and drawing.
 //
@@ -29,6 +32,7 @@
 
 #include "app/App.h"
 #include "platform/base/FrameProfile.h"
+#include "platform/render/RasterCache.h"
 
 namespace {
 
@@ -53,12 +57,22 @@ double Percentile(std::vector<double> v, double p) {
   return v[at];
 }
 
+/// The state directory's caches, which a start after the first finds: the SVG rasters and the
+/// fonts' locations.
+const char* const kCaches[] = {RasterCache::kFolderName, "font-locations.txt"};
+
 /// Plays `levels` levels from a new record and returns the run's figures; false when the run
-/// failed (its errors are on the terminal).
-bool Play(const char* label, bool draw, int width, int height, int levels, const std::string& seed, Figures& out) {
+/// failed (its errors are on the terminal). With `caches` set, the run starts with the caches
+/// found there and leaves its own there when it ends.
+bool Play(const char* label, bool draw, int width, int height, int levels, const std::string& seed, Figures& out,
+          const fs::path* caches = nullptr) {
   std::random_device rd;
   const fs::path dir = fs::temp_directory_path() / ("skewers-bench-play-" + std::to_string(rd()));
-  fs::create_directories(dir);
+  fs::create_directories(dir / "state");
+  std::error_code ec;
+  if (caches)
+    for (const char* c : kCaches)
+      if (fs::exists(*caches / c)) fs::rename(*caches / c, dir / "state" / c, ec);
   if (draw) setenv("SKEWERS_DRAW_ALL", "1", 1);
   else unsetenv("SKEWERS_DRAW_ALL");
   const std::vector<std::string> args = {"--headless", "--autoplay", "--levels", std::to_string(levels),
@@ -75,7 +89,11 @@ bool Play(const char* label, bool draw, int width, int height, int levels, const
   out.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   FrameProfile::SetEnabled(false);
   unsetenv("SKEWERS_DRAW_ALL");
-  std::error_code ec;
+  if (caches) {
+    fs::create_directories(*caches, ec);
+    for (const char* c : kCaches)
+      if (fs::exists(dir / "state" / c)) fs::rename(dir / "state" / c, *caches / c, ec);
+  }
   fs::remove_all(dir, ec);
   const std::vector<FrameTimes>& frames = FrameProfile::frames();
   if (code != 0 || frames.empty()) {
@@ -152,14 +170,23 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--levels") == 0) levels = std::max(1, std::atoi(argv[i + 1]));
     else if (std::strcmp(argv[i], "--seed") == 0) seed = argv[i + 1];
   }
-  Figures none, small, large;
+  std::random_device rd;
+  const fs::path caches = fs::temp_directory_path() / ("skewers-bench-play-caches-" + std::to_string(rd()));
+  Figures none, smallFirst, small, largeFirst, large;
   bool ok = Play("play, no drawing", false, 540, 960, levels, seed, none);
-  ok = Play("play, drawn at 540x960", true, 540, 960, levels, seed, small) && ok;
-  ok = Play("play, drawn at 720x1280", true, 720, 1280, levels, seed, large) && ok;
+  ok = Play("play, drawn at 540x960, first run", true, 540, 960, levels, seed, smallFirst, &caches) && ok;
+  ok = Play("play, drawn at 540x960", true, 540, 960, levels, seed, small, &caches) && ok;
+  std::error_code ec;
+  fs::remove_all(caches, ec);  // the larger size's rasters are its own
+  ok = Play("play, drawn at 720x1280, first run", true, 720, 1280, levels, seed, largeFirst, &caches) && ok;
+  ok = Play("play, drawn at 720x1280", true, 720, 1280, levels, seed, large, &caches) && ok;
+  fs::remove_all(caches, ec);
   if (!ok) return 1;
   std::printf("\n");
   Print("play, no drawing", none);
+  Print("play, drawn at 540x960, first run", smallFirst);
   Print("play, drawn at 540x960", small);
+  Print("play, drawn at 720x1280, first run", largeFirst);
   Print("play, drawn at 720x1280", large);
   std::printf("drawing at 540x960 vs none: frame CPU median = %.2fx\n", small.medianCpuMs / none.medianCpuMs);
   std::printf("drawing at 720x1280 vs none: frame CPU median = %.2fx\n", large.medianCpuMs / none.medianCpuMs);
