@@ -259,14 +259,16 @@ int RunGame(const CommandLine& options) {
 
   ApplyLevelFlags(options);
 
-  // --until-menu: the end of the first frame whose drawing showed the main menu (it was shown
-  // before the frame's drawing, which comes after every update) ends the run.
+  // --until-menu: the end of the first frame whose drawing showed the main menu ends the run. The
+  // menu is drawn from the frame it is active in (it is activated in an update, before the frame's
+  // drawing); its window's state comes to Showed a frame later, when its show transition has run,
+  // but the player has seen it by then.
   if (options.untilMenu) {
     engine.AddSystem(EnginePhase::EndOfFrame, [] {
       if (gQuitRequested) return;
       const UIMgr* ui = Game::isInited() ? Game::GetMgr<UIMgr>() : nullptr;
       const UIMain* menu = ui ? ui->Get("主菜单") : nullptr;
-      if (!menu || !menu->gameObject().activeInHierarchy() || menu->FsmState() != UIMain::State::Showed) return;
+      if (!menu || !menu->gameObject().activeInHierarchy()) return;
       Debug::Notice("skewers: main menu presented at frame " + std::to_string(Time::frameCount()));
       gQuitRequested = true;
     });

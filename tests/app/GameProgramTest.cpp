@@ -158,7 +158,7 @@ TEST_F(GameRunTest, AStartAfterTheFirstShowsTheSameMenuFromTheRasterCacheAndOneW
 }
 
 // --until-menu (the start-up benchmark's end mark): the run ends with the frame that first
-// showed the main menu, and says which; a frame limit reached first ends it without the line.
+// showed the main menu, and says which; a run that shows no menu ends at its frame limit.
 TEST_F(GameRunTest, UntilMenuEndsTheRunWithTheFirstFrameThatShowedTheMainMenu) {
   options.frames.reset();
   options.untilMenu = true;
@@ -169,18 +169,18 @@ TEST_F(GameRunTest, UntilMenuEndsTheRunWithTheFirstFrameThatShowedTheMainMenu) {
   const std::size_t at = streams.Out().find(mark);
   ASSERT_NE(at, std::string::npos) << streams.Out();
   const int frame = std::atoi(streams.Out().c_str() + at + mark.size());
-  EXPECT_GE(frame, 1);
-  EXPECT_LE(frame, 3) << "the game opens on its main menu";
+  EXPECT_EQ(frame, 1) << "the start scene holds the main menu, so the first frame draws it";
   EXPECT_NE(streams.Out().find("skewers: " + std::to_string(frame) + " frames run headless"), std::string::npos)
       << "no frame after it: " << streams.Out();
 
-  options.frames = 1;
+  // A scene without the menu runs to its frame limit and never says it was presented.
+  options.frames = 2;
+  options.scene = "scenes/Elements";
   CapturedStreams limited(temp.path());
   EXPECT_EQ(RunGame(options), 0);
   limited.Stop();
-  if (frame > 1) {
-    EXPECT_EQ(limited.Out().find(mark), std::string::npos) << limited.Out();
-  }
+  EXPECT_EQ(limited.Out().find(mark), std::string::npos) << limited.Out();
+  EXPECT_NE(limited.Out().find("skewers: 2 frames run headless"), std::string::npos) << limited.Out();
 }
 
 TEST_F(GameRunTest, TheTerminalShowsNoTraceAndNoMarkupWhileTheLogFileHoldsTheWholeTrace) {
