@@ -11,7 +11,10 @@
 // Per run it prints the frames simulated per wall-second with their ratio to real time at 60
 // frames a second, twice: for the whole run, and for the game's frames alone (the autoplay
 // player's own thinking, which runs after each frame, left out; that is the cost of the game a
-// player plays); then the median and 99th-percentile CPU time of a frame, and the shares. The
+// player plays); then the median and 99th-percentile CPU time of a frame, the same over the
+// level frames alone (those of a level in play, from its start to its result window, as the
+// autoplay player sees it: not the menu's, the transitions' between levels or the result
+// windows'), and the shares. The
 // baseline of each ratio is real time (a frame every 1/60 s); the drawn runs also say what
 // drawing costs against the run without it, and how much of the target each drawn frame drew
 // (the game draws only what changed): the share of frames redrawn whole, and the median and
@@ -42,6 +45,7 @@ using namespace skewers;
 struct Figures {
   double frames = 0, wallSeconds = 0, gameFrameSeconds = 0;
   double medianCpuMs = 0, p99CpuMs = 0;
+  double playFrames = 0, playMedianCpuMs = 0, playP99CpuMs = 0;  ///< the frames of a level in play
   double shares[kFrameSections] = {};
   double slowShares[kFrameSections] = {};  ///< the same, over the frames at or above the p99
   std::vector<std::pair<double, std::size_t>> slowest;  ///< the five longest frames: wall ms, frame number
@@ -100,10 +104,11 @@ bool Play(const char* label, bool draw, int width, int height, int levels, const
     std::printf("%s: the run failed (exit status %d)\n", label, code);
     return false;
   }
-  std::vector<double> cpuMs;
+  std::vector<double> cpuMs, playCpuMs;
   double sections[kFrameSections] = {}, wall = 0;
   for (const FrameTimes& f : frames) {
     cpuMs.push_back(static_cast<double>(f.cpuNs) / 1e6);
+    if (f.inPlay) playCpuMs.push_back(cpuMs.back());
     wall += static_cast<double>(f.wallNs) / 1e9;
     for (int s = 0; s < kFrameSections; ++s) sections[s] += static_cast<double>(f.sectionNs[s]) / 1e9;
   }
@@ -121,6 +126,9 @@ bool Play(const char* label, bool draw, int width, int height, int levels, const
   out.gameFrameSeconds = wall;
   out.medianCpuMs = Percentile(cpuMs, 0.5);
   out.p99CpuMs = Percentile(cpuMs, 0.99);
+  out.playFrames = static_cast<double>(playCpuMs.size());
+  out.playMedianCpuMs = Percentile(playCpuMs, 0.5);
+  out.playP99CpuMs = Percentile(playCpuMs, 0.99);
   for (int s = 0; s < kFrameSections; ++s) out.shares[s] = wall > 0 ? sections[s] / wall : 0;
   for (std::size_t i = 0; i < frames.size(); ++i)
     out.slowest.emplace_back(static_cast<double>(frames[i].wallNs) / 1e6, i + 1);
@@ -149,6 +157,8 @@ void Print(const char* label, const Figures& f) {
   std::printf("%s, whole run: %.0f frames per wall-second = %.1fx real time\n", label, whole, whole / 60);
   std::printf("%s, the game's frames: %.0f frames per wall-second = %.1fx real time\n", label, game, game / 60);
   std::printf("%s, frame CPU time: median %.4f ms, p99 %.4f ms\n", label, f.medianCpuMs, f.p99CpuMs);
+  std::printf("%s, a level frame's CPU time (the %.0f frames of a level in play): median %.4f ms, p99 %.4f ms\n",
+              label, f.playFrames, f.playMedianCpuMs, f.playP99CpuMs);
   PrintShares(label, "share of a frame", f.shares);
   PrintShares(label, "share of the frames at or above the p99", f.slowShares);
   if (f.drawnFrames > 0)

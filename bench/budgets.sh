@@ -46,8 +46,8 @@ for ((run = 1; run <= runs; ++run)); do
   figure autoplay_game_x "$(after 'play, no drawing, the game' '=' "$log")"
   figure drawn_whole_x "$(after 'play, drawn at 540x960, whole run:' '=' "$log")"
   figure drawn_game_x "$(after 'play, drawn at 540x960, the game' '=' "$log")"
-  figure p99_none_ms "$(after 'play, no drawing, frame CPU time:' 'p99' "$log")"
-  figure p99_drawn_ms "$(after 'play, drawn at 720x1280, frame CPU time:' 'p99' "$log")"
+  figure p99_none_ms "$(after "play, no drawing, a level frame's CPU time" 'p99' "$log")"
+  figure p99_drawn_ms "$(after "play, drawn at 720x1280, a level frame's CPU time" 'p99' "$log")"
 
   log="$out/level-$run.txt"
   "${pin[@]}" "$bench/LevelBench" > "$log" 2>&1
@@ -98,8 +98,8 @@ budget autoplay_whole_x ">=" 300 x "headless autoplay without drawing, whole run
 budget autoplay_game_x ">=" 300 x "headless autoplay without drawing, the game's frames, times real time"
 budget drawn_whole_x ">=" 150 x "headless autoplay drawn at 540x960, whole run, times real time"
 budget drawn_game_x ">=" 150 x "headless autoplay drawn at 540x960, the game's frames, times real time"
-budget p99_none_ms "<" 0.25 " ms" "frame p99 CPU time without drawing"
-budget p99_drawn_ms "<" 2 " ms" "frame p99 CPU time drawn at 720x1280"
+budget p99_none_ms "<" 0.25 " ms" "a level frame's p99 CPU time without drawing"
+budget p99_drawn_ms "<" 2 " ms" "a level frame's p99 CPU time drawn at 720x1280"
 budget physics_ratio "<=" 1.5 x "level frame with 100 foods, against the bare Box2D step"
 budget level_load_worst_ms "<" 20 " ms" "level load, Evt-开始游戏 to the level instantiated (worst of the 30 levels)"
 echo "$passed passed, $((failed + missing)) failed"

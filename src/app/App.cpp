@@ -32,6 +32,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "gameplay/LevelMgr.h"
 #include "platform/base/Console.h"
 #include "platform/base/Debug.h"
+#include "platform/base/FrameProfile.h"
 #include "platform/render/RasterCache.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Resources.h"
@@ -312,6 +313,12 @@ int RunGame(const CommandLine& options) {
         w->RequestScreenshot((dir / name).string(), Time::frameCount() + 1);
       };
     }
+    // The frame profile (the play benchmark) tells the frames of a level in play, from its start
+    // to its result window, from the menu's, the transitions' and the result windows'. The
+    // player's view of the frame before is this frame's.
+    engine.AddSystem(EnginePhase::Animation, [p = player.get()] {
+      if (FrameProfile::enabled() && p->playing()) FrameProfile::NoteInPlay();
+    });
     // Headless, nobody sees the frames: only those the screenshots ask for are drawn.
     if (headless && !std::getenv("SKEWERS_DRAW_ALL")) window->SetDrawOnlyScreenshots(true);
     player->Attach();

@@ -89,6 +89,8 @@ class AutoPlayer {
 
   /// The options' number of plays is done, or the run was given up.
   bool finished() const { return finished_; }
+  /// A level is in play: it has started and its result window has not been seen yet.
+  bool playing() const { return play_.open; }
   /// The run was given up (a play ran past giveUpSeconds).
   bool gaveUp() const { return gaveUp_; }
   const std::vector<LevelResult>& results() const { return results_; }

@@ -63,6 +63,10 @@ void FrameProfile::NoteDrawing(std::int64_t pixels, bool whole) {
   s.open.drawnWhole = whole;
 }
 
+void FrameProfile::NoteInPlay() {
+  if (inFrame_) S().open.inPlay = true;
+}
+
 FrameSection FrameProfile::Enter(FrameSection section) {
   State& s = S();
   Charge(s);

@@ -34,6 +34,7 @@ struct FrameTimes {
   std::int64_t cpuNs = 0;                               ///< CPU time of the process in the frame
   std::int64_t drawnPixels = -1;  ///< target pixels the frame's drawing drew (again); -1 when it drew none
   bool drawnWhole = false;        ///< the drawing redrew the whole target
+  bool inPlay = false;            ///< a level was in play in the frame (NoteInPlay)
 };
 
 class FrameProfile {
@@ -48,6 +49,9 @@ class FrameProfile {
   /// Called by the drawing pass: the open frame drew `pixels` target pixels, all of them when
   /// `whole`. Nothing when no frame is open.
   static void NoteDrawing(std::int64_t pixels, bool whole);
+  /// Called by the game: the open frame is one of a level in play (not the menu's, nor a
+  /// transition's or a result window's). Nothing when no frame is open.
+  static void NoteInPlay();
 
   /// Called by the engine at the start and the end of each frame.
   static void BeginFrame() {
