@@ -54,6 +54,13 @@ namespace detail {
 template <class T>
 concept HasStaticType = requires { { T::StaticType() } -> std::same_as<const TypeInfo&>; };
 
+/// T is a final class that declares its own names: an object is a T exactly when its declared
+/// type is T's, so one pointer comparison tells it (a class that did not declare its names would
+/// answer with its base's, hence the check that T is its own TypeSelf).
+template <class T>
+concept ExactlyTyped = std::is_final_v<T> && requires { typename T::TypeSelf; } && HasStaticType<T> &&
+                       std::is_same_v<typename T::TypeSelf, T>;
+
 template <class T>
 const TypeInfo* BaseTypeOf() {
   if constexpr (requires { typename T::TypeBase; }) {
@@ -68,6 +75,7 @@ const TypeInfo* BaseTypeOf() {
 #define SKEWERS_TYPE(Type, Base, FullName)                                                  \
  public:                                                                                    \
   using TypeBase = Base;                                                                    \
+  using TypeSelf = Type;                                                                    \
   static const ::skewers::TypeInfo& StaticType() {                                          \
     static const ::skewers::TypeInfo info{#Type, FullName,                                  \
                                           ::skewers::detail::BaseTypeOf<Type>()};           \

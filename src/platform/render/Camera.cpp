@@ -16,12 +16,26 @@ SKEWERS_REGISTER_COMPONENT(Camera);
 Camera* Camera::main() {
   Engine* engine = Engine::Current();
   if (!engine) return nullptr;
+  // The frame asks for it many times: the scenes are walked without building a list, and the
+  // walk stops at the first camera tagged "MainCamera".
   Camera* first = nullptr;
-  for (Camera* c : engine->FindObjectsOfType<Camera>()) {
-    if (!c->enabled()) continue;
-    if (c->gameObject().CompareTag("MainCamera")) return c;
-    if (!first) first = c;
-  }
+  Camera* tagged = nullptr;
+  for (Scene* s : engine->LoadedScenes())
+    for (auto& root : s->roots()) {
+      root->VisitTree(false, [&](const GameObject& go) {
+        for (auto& c : go.components()) {
+          Camera* camera = GameObject::As<Camera>(c.get());
+          if (!camera || !camera->enabled() || Engine::IsBeingDestroyed(*camera)) continue;
+          if (go.CompareTag("MainCamera")) {
+            tagged = camera;
+            return false;
+          }
+          if (!first) first = camera;
+        }
+        return true;
+      });
+      if (tagged) return tagged;
+    }
   return first;
 }
 

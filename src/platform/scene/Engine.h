@@ -103,7 +103,7 @@ class Engine {
       for (auto& root : s->roots()) {
         root->VisitTree(includeInactive, [&](const GameObject& go) {
           for (auto& c : go.components())
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsBeingDestroyed(*t)) {
+            if (auto* t = GameObject::As<T>(c.get()); t && !IsBeingDestroyed(*t)) {
               found = t;
               return false;
             }
@@ -112,6 +112,13 @@ class Engine {
         if (found) return found;
       }
     return nullptr;
+  }
+  /// True when `c`, its object or one of the object's parents waits for destruction.
+  static bool IsBeingDestroyed(const Component& c) {
+    if (c.IsDestroyPending()) return true;
+    for (const GameObject* go = &c.gameObject(); go; go = go->parent())
+      if (go->IsDestroyPending()) return true;
+    return false;
   }
   /// First active object with the tag; null if none.
   GameObject* FindWithTag(std::string_view tag);
@@ -153,13 +160,6 @@ class Engine {
     std::vector<Component*> items[Component::kFrameHookCount];
     std::uint32_t holes[Component::kFrameHookCount] = {};
   };
-  /// True when `c`, its object or one of the object's parents waits for destruction.
-  static bool IsBeingDestroyed(const Component& c) {
-    if (c.IsDestroyPending()) return true;
-    for (const GameObject* go = &c.gameObject(); go; go = go->parent())
-      if (go->IsDestroyPending()) return true;
-    return false;
-  }
   template <class F> void ForEachListed(int hook, F&& f);
   void RunSystems(EnginePhase phase);
   /// Makes `e` the running engine, and its times the ones the Time facade reads.

@@ -61,14 +61,21 @@ class GameObject final : public Object {
 
   template <class T> T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = As<T>(c.get())) return t;
     return nullptr;
   }
   template <class T> std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = As<T>(c.get())) out.push_back(t);
     return out;
+  }
+  /// `c` as a T, or null: a final T that declares its names is told by its declared type (a
+  /// dynamic_cast that fails compares type names as strings, which the frame's many lookups of
+  /// transforms, canvases and cameras paid for); any other T by dynamic_cast.
+  template <class T> static T* As(Component* c) {
+    if constexpr (detail::ExactlyTyped<T>) return &c->GetType() == &T::StaticType() ? static_cast<T*>(c) : nullptr;
+    else return dynamic_cast<T*>(c);
   }
   /// The first T on this object or its descendants, depth first in hierarchy order.
   template <class T> T* GetComponentInChildren(bool includeInactive = false) const {

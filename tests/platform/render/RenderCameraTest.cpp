@@ -14,6 +14,15 @@ TEST_F(RenderCameraTest, MainIsTheFirstActiveCameraTaggedMainCameraElseTheFirstA
   GameObject& other = GameObject::Create("Other");
   auto& second = other.AddComponent<Camera>();
   EXPECT_EQ(Camera::main(), camera) << "tagged wins, though both are active";
+  other.transform().SetAsFirstSibling();
+  EXPECT_EQ(Camera::main(), camera) << "tagged wins, though the other comes first";
+  GameObject& doomed = GameObject::Create("Doomed");
+  doomed.AddComponent<Camera>();
+  doomed.SetTag("MainCamera");
+  doomed.transform().SetAsFirstSibling();
+  EXPECT_EQ(&Camera::main()->gameObject(), &doomed) << "the first tagged one";
+  Object::Destroy(&doomed);
+  EXPECT_EQ(Camera::main(), camera) << "one waiting for destruction is not main";
   camera->gameObject().SetActive(false);
   EXPECT_EQ(Camera::main(), &second) << "no tagged camera active: the first active one";
   second.SetEnabled(false);

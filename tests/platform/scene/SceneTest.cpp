@@ -31,6 +31,24 @@ class SpecialMarker : public Marker {
   using Marker::Marker;
 };
 
+/// Told from the others by its declared type alone (it is final and declares its names).
+class FinalMarker final : public Marker {
+  SKEWERS_TYPE(FinalMarker, Marker, "Tests.FinalMarker")
+ public:
+  using Marker::Marker;
+};
+
+/// Final but without names of its own: its declared type is Marker's, so only a dynamic_cast
+/// tells it from a plain marker.
+class QuietMarker final : public Marker {
+ public:
+  using Marker::Marker;
+};
+
+static_assert(detail::ExactlyTyped<FinalMarker>);
+static_assert(!detail::ExactlyTyped<QuietMarker>, "its declared type is its base's");
+static_assert(!detail::ExactlyTyped<Marker>, "a marker's subclasses are markers too");
+
 template <class T>
 std::vector<std::string> Ids(const std::vector<T*>& found) {
   std::vector<std::string> out;
@@ -85,6 +103,25 @@ TEST_F(SceneTest, FindsByTypeInHierarchyOrderOverEveryLoadedScene) {
   Named("a2").transform().SetAsFirstSibling();
   Named("a1d").transform().SetAsFirstSibling();
   EXPECT_EQ(Ids(engine->FindObjectsOfType<Marker>()), (Ids_{"a2", "a2b", "a1", "a1d", "p1"}));
+}
+
+TEST_F(SceneTest, AFinalTypeIsFoundByItsDeclaredTypeAndOneWithoutNamesOfItsOwnByItsClass) {
+  GameObject& mixed = Make("mixed", a);  // a plain marker first
+  mixed.AddComponent<QuietMarker>("quiet");
+  mixed.AddComponent<FinalMarker>("final");
+  mixed.AddComponent<SpecialMarker>("special");
+  ASSERT_NE(mixed.GetComponent<FinalMarker>(), nullptr);
+  EXPECT_EQ(mixed.GetComponent<FinalMarker>()->id, "final");
+  ASSERT_NE(mixed.GetComponent<QuietMarker>(), nullptr);
+  EXPECT_EQ(mixed.GetComponent<QuietMarker>()->id, "quiet") << "not the plain marker that shares its declared type";
+  EXPECT_EQ(Ids(mixed.GetComponents<FinalMarker>()), Ids_{"final"});
+  EXPECT_EQ(Ids(mixed.GetComponents<Marker>()), (Ids_{"mixed", "quiet", "final", "special"}));
+  EXPECT_EQ(Ids(engine->FindObjectsOfType<FinalMarker>()), Ids_{"final"});
+  EXPECT_EQ(engine->FindObjectOfType<QuietMarker>()->id, "quiet");
+  EXPECT_EQ(Named("a1").GetComponent<FinalMarker>(), nullptr) << "a plain marker is no final one";
+
+  Object::Destroy(mixed.GetComponent<FinalMarker>());
+  EXPECT_EQ(engine->FindObjectOfType<FinalMarker>(), nullptr) << "one waiting for destruction is not found";
 }
 
 TEST_F(SceneTest, InactiveObjectsAreFoundOnlyWhenAsked) {
