@@ -45,8 +45,10 @@ class RasterCache {
     static Image Of(std::vector<std::uint32_t> pixels, int width, int height);
   };
 
-  /// Version of the entry format; an entry of any other version is refused.
-  static constexpr std::uint32_t kFormatVersion = 1;
+  /// Version of the entry format; an entry of any other version is refused. The version seeds
+  /// the entries' file names, so the entries of an older one are not even found (the bound
+  /// removes them in time). 2: a picture that fills its box is opaque to its last row and column.
+  static constexpr std::uint32_t kFormatVersion = 2;
   /// The folder's bound when none is given: the art of a few screens at a large window size.
   static constexpr std::uint64_t kDefaultMaxBytes = 96ull << 20;
   /// The folder below the state directory that the game keeps its cache in.

@@ -238,8 +238,34 @@ SurfacePtr Sprite::Rasterize(float scale) const {
   SurfacePtr raster(ImageLibrary::LoadSizedSvg(rw, w, h));
   SDL_RWclose(rw);
   // SDL_image hands the raster over as RGBA32 already: no copy is made of it then.
-  if (raster && raster->format->format == SDL_PIXELFORMAT_RGBA32) return raster;
-  return ToRgba(raster.get());
+  if (raster && raster->format->format != SDL_PIXELFORMAT_RGBA32) raster = ToRgba(raster.get());
+  if (raster) FillLastLine(*raster, static_cast<double>(w) / width_ < static_cast<double>(h) / height_);
+  return raster;
+}
+
+void Sprite::FillLastLine(SDL_Surface& raster, bool lastRow) {
+  // The document is drawn at one scale both ways, the smaller of the two the raster's size asks
+  // for: along the other axis the picture ends inside the last pixel, which is left part
+  // transparent. A picture that fills its box everywhere else (a backdrop, a curtain) is made
+  // whole there too, as it would be a fraction of a pixel further on, so that the renderer
+  // knows it for opaque (it then stores what it covers instead of blending it).
+  const int w = raster.w, h = raster.h;
+  if (w < 2 || h < 2 || SDL_MUSTLOCK(&raster)) return;
+  auto* bytes = static_cast<Uint8*>(raster.pixels);
+  auto alpha = [&](int x, int y) -> Uint8& { return bytes[static_cast<std::ptrdiff_t>(y) * raster.pitch + x * 4 + 3]; };
+  const int rows = lastRow ? h - 1 : h, columns = lastRow ? w : w - 1;
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < columns; ++x)
+      if (alpha(x, y) != 255) return;
+  if (lastRow) {
+    for (int x = 0; x < w; ++x)
+      if (alpha(x, h - 1) == 0) return;
+    for (int x = 0; x < w; ++x) alpha(x, h - 1) = 255;
+  } else {
+    for (int y = 0; y < h; ++y)
+      if (alpha(w - 1, y) == 0) return;
+    for (int y = 0; y < h; ++y) alpha(w - 1, y) = 255;
+  }
 }
 
 }  // namespace skewers

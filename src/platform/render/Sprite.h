@@ -84,6 +84,10 @@ class Sprite : public std::enable_shared_from_this<Sprite> {
   /// scales it), the document rasterised at `scale` times its natural size (at least one pixel
   /// each way) for an SVG. Null if SDL fails.
   SurfacePtr Rasterize(float scale) const;
+  /// Makes the last row (or, `lastRow` false, the last column) of an RGBA32 raster opaque when
+  /// every other pixel is and none of that line is wholly transparent: the line a document drawn
+  /// at a fractional size covers only in part. Anything else is left as it is.
+  static void FillLastLine(SDL_Surface& raster, bool lastRow);
 
  private:
   Sprite(std::string name, SpriteSettings settings);

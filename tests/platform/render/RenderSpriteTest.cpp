@@ -321,6 +321,69 @@ TEST_F(RenderSpriteTest, AnSvgTakesTheSizeItStatesOrTheOneItIsReadAt) {
   EXPECT_NE(error.find("'broken' is not an image SDL_image can read"), std::string::npos) << error;
 }
 
+// A document drawn at a fractional scale ends inside its last row or column, which SDL_image
+// leaves part transparent; a picture that fills its box is made opaque there, so the renderer
+// can store it instead of blending it. Pictures with transparency of their own keep it.
+TEST(SpriteRasterTest, APictureThatFillsItsBoxIsOpaqueToItsLastRowAtAFractionalScale) {
+  const struct {
+    const char* name;
+    const char* svg;
+    float scale;
+    bool opaque;  // every pixel of the raster
+  } cases[] = {
+      // 40 x 70 at 1.4142: 57 x 99, drawn at 99/70 = 1.414, whose width is 56.6 columns.
+      {"a backdrop", R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="70"><rect width="40" height="70" fill="#3080c0"/></svg>)", 1.4142f, true},
+      // 70 x 40: 99 x 57, drawn at 99/70 again, whose height is 56.6 rows.
+      {"a wide one", R"(<svg xmlns="http://www.w3.org/2000/svg" width="70" height="40"><rect width="70" height="40" fill="#3080c0"/></svg>)", 1.4142f, true},
+      {"a round sprite", R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="70"><circle cx="20" cy="35" r="20" fill="#3080c0"/></svg>)", 1.4142f, false},
+      {"a translucent sheet", R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="70"><rect width="40" height="70" fill="#3080c0" fill-opacity="0.5"/></svg>)", 1.4142f, false},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    auto sprite = Sprite::Decode(c.svg, c.name, Ppu10(), error);
+    ASSERT_TRUE(sprite) << error;
+    SurfacePtr raster = sprite->Rasterize(c.scale);
+    ASSERT_TRUE(raster) << c.name;
+    ASSERT_EQ(raster->format->format, SDL_PIXELFORMAT_RGBA32) << c.name;
+    int seeThrough = 0;
+    for (int y = 0; y < raster->h; ++y)
+      for (int x = 0; x < raster->w; ++x)
+        seeThrough += static_cast<const Uint8*>(raster->pixels)[y * raster->pitch + x * 4 + 3] != 255;
+    EXPECT_EQ(seeThrough == 0, c.opaque) << c.name << ": " << seeThrough << " pixels not opaque";
+  }
+}
+
+TEST(SpriteRasterTest, OnlyTheLastLineOfAnOtherwiseOpaqueRasterIsFilled) {
+  // 3 x 3 rasters; `alphas` row by row, then the line asked for, then what the alphas become.
+  const struct {
+    const char* name;
+    Uint8 alphas[9];
+    bool lastRow;
+    Uint8 after[9];
+  } cases[] = {
+      {"the last row in part", {255, 255, 255, 255, 255, 255, 90, 120, 60}, true, {255, 255, 255, 255, 255, 255, 255, 255, 255}},
+      {"the last column in part", {255, 255, 90, 255, 255, 90, 255, 255, 90}, false, {255, 255, 255, 255, 255, 255, 255, 255, 255}},
+      {"a hole elsewhere", {255, 0, 255, 255, 255, 255, 90, 90, 90}, true, {255, 0, 255, 255, 255, 255, 90, 90, 90}},
+      {"a line with a clear pixel", {255, 255, 255, 255, 255, 255, 90, 0, 90}, true, {255, 255, 255, 255, 255, 255, 90, 0, 90}},
+      {"the other line", {255, 255, 90, 255, 255, 90, 255, 255, 90}, true, {255, 255, 90, 255, 255, 90, 255, 255, 90}},
+  };
+  for (const auto& c : cases) {
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 3, 3, 32, SDL_PIXELFORMAT_RGBA32));
+    ASSERT_TRUE(s);
+    auto* bytes = static_cast<Uint8*>(s->pixels);
+    for (int i = 0; i < 9; ++i) {
+      Uint8* p = bytes + (i / 3) * s->pitch + (i % 3) * 4;
+      p[0] = 10, p[1] = 20, p[2] = 30, p[3] = c.alphas[i];
+    }
+    Sprite::FillLastLine(*s, c.lastRow);
+    for (int i = 0; i < 9; ++i) {
+      const Uint8* p = bytes + (i / 3) * s->pitch + (i % 3) * 4;
+      EXPECT_EQ(p[3], c.after[i]) << c.name << ", pixel " << i;
+      EXPECT_EQ(p[0] + p[1] + p[2], 60) << c.name << ": the colour is kept";
+    }
+  }
+}
+
 // Regression: an SVG drawn small and then large in one frame is rasterised again for the large
 // copy, which used to free the texture that the small copy's pending batch still named, so the
 // small copy vanished from the frame (and a window's renderer was handed a freed texture).
