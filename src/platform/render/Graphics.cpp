@@ -33,6 +33,12 @@ constexpr float kRasterStepsPerOctave = 4;
 /// sees, which spares a raster one step (19%) larger than needed when the size wanted lies just
 /// above a step (the menu backdrop at 540x960 wants 0.844 of its size; the step below is 0.841).
 constexpr float kUnseenMagnification = 1.01f;
+/// A texture serves a size down to this share of the one it was made for: a raster step (0.84)
+/// and a little more, so that a size wavering about a step does not switch textures. A texture
+/// shown much smaller reads more texels a pixel, which costs time and sharpness: the level
+/// backdrop's raster from the end-of-level zoom (1.41 times its size) drew every later level at
+/// 0.84 of its size, 1.68 texels to a pixel.
+constexpr float kLeastServed = 0.8f;
 
 /// A pixel cleared costs about a tenth of one covered by a draw call (a plain store, four at a
 /// time, against fetching, modulating and blending), and each draw call costs about as much as
@@ -871,13 +877,14 @@ SDL_Texture* Graphics::TextureFor(const Sprite& sprite, float pixelsPerUnit) {
   float scale = 1;
   if (sprite.isVector()) {
     // The sprite's current texture (the first) serves while it was made for at most 1% less
-    // and at most twice as much as is wanted; else it is made again for the size wanted, unless
-    // a texture of that very scale is still kept from before, which then becomes the current
-    // one. So a sprite drawn at two sizes in each frame is not rasterised twice a frame.
+    // and at most a raster step and a little more (kLeastServed) than is wanted; else it is
+    // made again for the size wanted, unless a texture of that very scale is still kept from
+    // before, which then becomes the current one. So a sprite drawn at two sizes in each frame
+    // is not rasterised twice a frame.
     const float wanted = std::max(pixelsPerUnit / sprite.pixelsPerUnit(), 1.0f / 64);
     if (!e.textures.empty()) {
       Texture& current = e.textures.front();
-      if (wanted <= current.scale * kUnseenMagnification && wanted >= current.scale * 0.5f) {
+      if (wanted <= current.scale * kUnseenMagnification && wanted >= current.scale * kLeastServed) {
         current.used = frame_;
         e.outSince = kNotOut;
         return current.texture;

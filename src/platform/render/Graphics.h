@@ -8,7 +8,7 @@
 //
 // Textures are made from sprites on first use and kept per sprite; a texture whose sprite is
 // gone is freed at the end of the next frame. An SVG sprite is rasterised for the pixel size it
-// is drawn at and rasterised again when it is drawn much larger (or less than half as large) and
+// is drawn at and rasterised again when it is drawn much larger (or a raster step smaller) and
 // that size has held for kSettleFrames frames (or kMostWaitFrames have passed, or it is wanted
 // more than kMostMagnified times larger); a zoom in between draws the texture it has, scaled.
 // SVG rasters are read from and kept in the RasterCache when one is set.

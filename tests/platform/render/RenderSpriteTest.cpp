@@ -252,6 +252,16 @@ TEST_F(RenderSpriteTest, AnSvgSpriteIsRasterisedForThePixelsItCovers) {
   ASSERT_TRUE(graphics.TextureSize(graphics.TextureFor(*sprite, camera->pixelsPerUnit()), w4, h4));
   EXPECT_GE(w4, 400);
   EXPECT_TRUE(At({-0.1f, 0, 0}).Near(kRed)) << At({-0.1f, 0, 0});
+  // Back out to 2.5 times the first size, the large raster is not kept for it (it would be
+  // shown at 0.625 of its size, 1.6 texels to a pixel): once the size has held it is the step
+  // for that size.
+  camera->SetOrthographicSize(kHeight / (2.0f * 250));  // 250 pixels a unit
+  RunFrames(static_cast<int>(Graphics::kSettleFrames) + 2);
+  int w25 = 0, h25 = 0;
+  ASSERT_TRUE(graphics.TextureSize(graphics.TextureFor(*sprite, camera->pixelsPerUnit()), w25, h25));
+  EXPECT_GE(w25 * 1.01f, 250) << "not magnified";
+  EXPECT_LE(w25, 250 * std::exp2(0.25f) + 1) << "at most a step larger than wanted";
+  EXPECT_TRUE(At({-0.3f, 0, 0}).Near(kRed)) << At({-0.3f, 0, 0});
 }
 
 // The raster made for a size is the first quarter-octave step at or above it, give or take a
