@@ -54,6 +54,11 @@ namespace detail {
 template <class T>
 concept HasStaticType = requires { { T::StaticType() } -> std::same_as<const TypeInfo&>; };
 
+/// True when T itself declares its type names (SKEWERS_TYPE in its own body), so that
+/// T::StaticType() is T's and not inherited from a base.
+template <class T>
+concept DeclaresType = requires { typename T::TypeSelf; } && std::is_same_v<typename T::TypeSelf, T>;
+
 template <class T>
 const TypeInfo* BaseTypeOf() {
   if constexpr (requires { typename T::TypeBase; }) {
@@ -68,6 +73,7 @@ const TypeInfo* BaseTypeOf() {
 #define SKEWERS_TYPE(Type, Base, FullName)                                                  \
  public:                                                                                    \
   using TypeBase = Base;                                                                    \
+  using TypeSelf = Type;                                                                    \
   static const ::skewers::TypeInfo& StaticType() {                                          \
     static const ::skewers::TypeInfo info{#Type, FullName,                                  \
                                           ::skewers::detail::BaseTypeOf<Type>()};           \

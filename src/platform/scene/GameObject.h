@@ -7,6 +7,7 @@
 // component order; becoming inactive runs OnDisable in the same order.
 #pragma once
 
+#include <cassert>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,14 +62,29 @@ class GameObject final : public Object {
 
   template <class T> T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = As<T>(c.get())) return t;
     return nullptr;
   }
   template <class T> std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = As<T>(c.get())) out.push_back(t);
     return out;
+  }
+  /// `c` as a T, or null when it is none. For a T that declares its type (SKEWERS_TYPE) this is
+  /// told by the component's declared type chain, a walk of a few pointers, rather than by a
+  /// dynamic_cast, which compares type names and costs about as much as drawing a hundred
+  /// pixels: the UI asks for a RectTransform or a Canvas up its tree thousands of times a
+  /// frame. Every class declares its C++ base as its type's base, so the answer is the cast's;
+  /// debug builds check that on every call.
+  template <class T> static T* As(Component* c) {
+    if constexpr (detail::DeclaresType<T>) {
+      T* t = c->GetType().IsA(T::StaticType()) ? static_cast<T*>(c) : nullptr;
+      assert(t == dynamic_cast<T*>(c) && "a component's declared type chain follows its classes");
+      return t;
+    } else {
+      return dynamic_cast<T*>(c);
+    }
   }
   /// The first T on this object or its descendants, depth first in hierarchy order.
   template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
