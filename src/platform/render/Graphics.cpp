@@ -631,17 +631,62 @@ void Graphics::CollectDamage() {
   const int w = target_->w, h = target_->h;
   const int across = (w + kTilePixels - 1) / kTilePixels, down = (h + kTilePixels - 1) / kTilePixels;
   tiles_.assign(static_cast<std::size_t>(across) * static_cast<std::size_t>(down), 0);
-  auto mark = [&](const SDL_Rect& r) {
+  // The rows of tiles marked, so that a frame that changed in a few places looks only at those.
+  int firstRow = down, lastRow = -1;
+  // A batch that changed marks the tiles of its bounds, but for those wholly inside the cover of
+  // a batch drawn after it that is the same in both frames: there every pixel is that cover's,
+  // with only unchanged batches drawn over it (a changed one would mark them itself), in both
+  // frames, so it is what the target holds (the world zooming behind a result panel leaves the
+  // panel's middle as it was). `covers` lists the frame's unchanged batches with a cover.
+  auto mark = [&](const SDL_Rect& r, std::size_t after, const std::vector<Batch>& batches,
+                  const std::vector<std::size_t>& covers) {
     if (r.w <= 0 || r.h <= 0) return;
     const int tx0 = r.x / kTilePixels, tx1 = (r.x + r.w - 1) / kTilePixels;
     const int ty0 = r.y / kTilePixels, ty1 = (r.y + r.h - 1) / kTilePixels;
-    for (int ty = ty0; ty <= ty1; ++ty)
-      std::fill_n(tiles_.data() + static_cast<std::ptrdiff_t>(ty) * across + tx0, tx1 - tx0 + 1, std::uint8_t{1});
+    firstRow = std::min(firstRow, ty0);
+    lastRow = std::max(lastRow, ty1);
+    // The tiles wholly inside each later cover (a tile at the target's edge ends there).
+    struct Hidden {
+      int tx0, tx1, ty0, ty1;  // inclusive
+    };
+    Hidden hidden[8];
+    int hides = 0;
+    for (auto k = std::upper_bound(covers.begin(), covers.end(), after); k != covers.end() && hides < 8; ++k) {
+      const SDL_Rect& c = batches[*k].cover;
+      const int right = c.x + c.w, bottom = c.y + c.h;
+      const Hidden t{(c.x + kTilePixels - 1) / kTilePixels, (right == w ? across : right / kTilePixels) - 1,
+                     (c.y + kTilePixels - 1) / kTilePixels, (bottom == h ? down : bottom / kTilePixels) - 1};
+      if (t.tx0 <= std::min(t.tx1, tx1) && std::max(t.tx0, tx0) <= t.tx1 && t.ty0 <= std::min(t.ty1, ty1) &&
+          std::max(t.ty0, ty0) <= t.ty1)
+        hidden[hides++] = t;
+    }
+    for (int ty = ty0; ty <= ty1; ++ty) {
+      std::uint8_t* row = tiles_.data() + static_cast<std::ptrdiff_t>(ty) * across;
+      if (hides == 0) {
+        std::fill_n(row + tx0, tx1 - tx0 + 1, std::uint8_t{1});
+        continue;
+      }
+      for (int tx = tx0; tx <= tx1; ++tx) {
+        bool under = false;
+        for (int k = 0; k < hides && !under; ++k)
+          under = tx >= hidden[k].tx0 && tx <= hidden[k].tx1 && ty >= hidden[k].ty0 && ty <= hidden[k].ty1;
+        if (!under) row[tx] = 1;
+      }
+    }
   };
+  auto unchangedCovers = [](const std::vector<Batch>& batches, const std::vector<char>& matched,
+                            std::vector<std::size_t>& out) {
+    out.clear();
+    for (std::size_t i = 0; i < batches.size(); ++i)
+      if (matched[i] && batches[i].cover.w > 0 && batches[i].cover.w >= kTilePixels && batches[i].cover.h >= kTilePixels)
+        out.push_back(i);
+  };
+  unchangedCovers(batches_, matched_, keptCovers_);
+  unchangedCovers(lastBatches_, lastMatched_, lastKeptCovers_);
   for (std::size_t i = 0; i < batches_.size(); ++i)
-    if (!matched_[i]) mark(batches_[i].bounds);
+    if (!matched_[i]) mark(batches_[i].bounds, i, batches_, keptCovers_);
   for (std::size_t j = 0; j < lastBatches_.size(); ++j)
-    if (!lastMatched_[j]) mark(lastBatches_[j].bounds);
+    if (!lastMatched_[j]) mark(lastBatches_[j].bounds, j, lastBatches_, lastKeptCovers_);
   // Runs of damaged tiles, row by row; a run just under one of the same columns extends it.
   struct Open {
     int x0, x1, y0;
@@ -652,7 +697,8 @@ void Graphics::CollectDamage() {
     const int x = o.x0 * kTilePixels, y = o.y0 * kTilePixels;
     damage_.push_back(SDL_Rect{x, y, std::min(w, o.x1 * kTilePixels) - x, std::min(h, y1 * kTilePixels) - y});
   };
-  for (int ty = 0; ty <= down; ++ty) {
+  // From the first marked row to the row after the last, where every run still open ends.
+  for (int ty = firstRow; ty <= std::min(lastRow + 1, down); ++ty) {
     next.clear();
     std::size_t o = 0;
     for (int tx = 0; ty < down && tx < across;) {

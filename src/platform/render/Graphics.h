@@ -306,6 +306,7 @@ class Graphics {
   std::vector<char> matched_, lastMatched_;  // the frame being drawn: batches matched
   std::vector<int> diagonals_, trace_;       // MatchBatches' working space
   std::vector<std::uint8_t> tiles_;          // the frame being drawn: damaged tiles
+  std::vector<std::size_t> keptCovers_, lastKeptCovers_;  // CollectDamage: unchanged batches with a cover
   std::vector<SDL_Rect> damage_;
   /// A part of the damage drawn from batch `first` on, cleared first when `clear` (no cover
   /// stores it).

@@ -70,7 +70,9 @@ inline i64 Round(double x) {
 i64 Fixed(double v, double one, double limit) { return std::isnan(v) ? 0 : Round(std::clamp(v * one, -limit, limit)); }
 i64 ToFixed(double v, double one) { return Fixed(v, one, kStartLimit); }
 i64 ToStep(double v, double one) { return Fixed(v, one, kStepLimit); }
-i64 Snap(double pixels) { return std::llround(std::clamp(pixels, -kGuardPixels, kGuardPixels) * kSub); }
+/// A coordinate in 1/kSub pixels, rounded half away from zero as std::llround does (Round is
+/// exact here: at most 2^28). Every caller has made sure it is a number.
+i64 Snap(double pixels) { return Round(std::clamp(pixels, -kGuardPixels, kGuardPixels) * kSub); }
 
 /// a·b/255 rounded to nearest, for 8-bit a and b.
 inline std::uint32_t Mul255(std::uint32_t a, std::uint32_t b) {

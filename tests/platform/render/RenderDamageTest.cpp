@@ -434,16 +434,23 @@ TEST_P(RenderDamageTest, WhatAnOpaqueCoverHidesIsSkippedAndEveryFrameIsStillTheF
            place(b, 0.1f, -0.3f + 0.0113f * t);
          });
        }},
-      {"a cover beneath a translucent sprite", true,
+      {"a still cover beneath a translucent sprite, things moving under both", true,
        [&] {
          SpriteRenderer* under = &add(glass, 0, {2, 2, 1});
          SpriteRenderer* cover = &add(opaque, 1, {5, 6, 1});
          SpriteRenderer* over = &add(glass, 2, {2.5f, 2.5f, 1});
+         place(cover, 0.013f, 0);
          return std::function<void(float)>([=](float t) {
            place(under, -0.6f + 0.05f * t, -0.5f + 0.043f * t);
-           place(cover, 0.013f * t, 0);
            place(over, 0.5f - 0.047f * t, 0.6f - 0.051f * t);
          });
+       }},
+      {"a cover moving over a still one", true,
+       [&] {
+         SpriteRenderer* still = &add(softEdged, 1, {5, 5, 1});
+         SpriteRenderer* moving = &add(opaque, 2, {3, 3, 1});
+         place(still, -0.2f, 0.3f);
+         return std::function<void(float)>([=](float t) { place(moving, -0.7f + 0.061f * t, 0.9f - 0.047f * t); });
        }},
       {"flipped and stretched soft-edged copies", true,
        [&] {
@@ -509,6 +516,33 @@ TEST_P(RenderDamageTest, WhatAnOpaqueCoverHidesIsSkippedAndEveryFrameIsStillTheF
     for (SpriteRenderer* r : made) r->SetEnabled(false);
     made.clear();
   }
+}
+
+TEST_P(RenderDamageTest, WhatChangesWhollyBeneathAStillCoverIsNotDrawnAgain) {
+  // A sprite moving beneath a still opaque sprite that hides it changes no pixel: those frames
+  // draw nothing. Once it shows past the cover's edge, what shows is drawn again, exactly.
+  ASSERT_TRUE(window->graphics().drawsChangesOnly());
+  WholeFrames reference(kWidth, kHeight);
+  ASSERT_TRUE(reference.ok()) << SDL_GetError();
+  SpriteRenderer& under =
+      AddSprite("under", MakeSprite(24, 24, [](int x, int y) { return Rgba{x * 10, y * 10, 200, 60 + (x + y) * 4}; }), {0, 0, 0});
+  SpriteRenderer& cover =
+      AddSprite("cover", MakeSprite(30, 20, [](int x, int y) { return Rgba{40 + x * 6, 220 - y * 9, 90, 255}; }), {0, 0, 0});
+  cover.SetSortingOrder(1);
+  cover.transform().SetLocalScale({5, 8, 1});  // 150 by 160 pixels round the view's middle
+  const Graphics& g = window->graphics();
+  RunFrames(2);
+  for (int frame = 0; frame < 30; ++frame) {
+    // Within the cover for the first frames (24 pixels wide, up to 50 from the middle), then
+    // out past its right edge.
+    under.transform().SetPosition({-0.5f + 0.043f * static_cast<float>(frame), 0.011f * static_cast<float>(frame), 0});
+    RunFrames(1);
+    ASSERT_EQ(Differing(*window->surface(), reference.Draw()), 0) << "frame " << frame;
+    if (frame < 18) {
+      EXPECT_EQ(g.damagedPixels(), 0u) << "frame " << frame << ": the sprite is wholly hidden";
+    }
+  }
+  EXPECT_GT(g.damagedPixels(), 0u) << "past the cover's edge it shows";
 }
 
 TEST_P(RenderDamageTest, AFrameRedrawsOnlyWhatChangedAndAllOfItAfterInvalidate) {
