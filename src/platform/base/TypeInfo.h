@@ -54,12 +54,15 @@ namespace detail {
 template <class T>
 concept HasStaticType = requires { { T::StaticType() } -> std::same_as<const TypeInfo&>; };
 
-/// T is a final class that declares its own names: an object is a T exactly when its declared
-/// type is T's, so one pointer comparison tells it (a class that did not declare its names would
-/// answer with its base's, hence the check that T is its own TypeSelf).
+/// True when T itself declares its type names (SKEWERS_TYPE in its own body), so that
+/// T::StaticType() is T's and not inherited from a base.
 template <class T>
-concept ExactlyTyped = std::is_final_v<T> && requires { typename T::TypeSelf; } && HasStaticType<T> &&
-                       std::is_same_v<typename T::TypeSelf, T>;
+concept DeclaresType = requires { typename T::TypeSelf; } && std::is_same_v<typename T::TypeSelf, T>;
+
+/// T is a final class that declares its own names: an object is a T exactly when its declared
+/// type is T's, so one pointer comparison tells it.
+template <class T>
+concept ExactlyTyped = std::is_final_v<T> && DeclaresType<T> && HasStaticType<T>;
 
 template <class T>
 const TypeInfo* BaseTypeOf() {

@@ -52,6 +52,11 @@ constexpr std::size_t kMaxTexturesPerSprite = 4;
 
 /// Damage is kept on a grid of tiles this many pixels a side.
 constexpr int kTilePixels = 16;
+/// A cover over less of a damaged rectangle than this is not worth cutting the rectangle into
+/// pieces for, whatever it hides (an opaque icon), unless it covers all of it.
+constexpr double kMinSplitCover = 64 * 64;
+/// At most this many pieces a frame; past it a damaged rectangle is drawn whole.
+constexpr std::size_t kMostPieces = 512;
 /// Edits (batches that appeared or went) past which matching gives up on the middle of the lists
 /// (between the unchanged start and end) and counts all of it as changed: its cost grows with
 /// the square of the edits, and a frame that different is mostly redrawn anyway.
@@ -441,8 +446,8 @@ void Graphics::Measure(Batch& b) const {
       return;  // drawn as nothing
     b.bounds = Bounds(d.x, d.y, static_cast<double>(d.x) + d.w, static_cast<double>(d.y) + d.h, w, h);
     b.work = static_cast<double>(b.bounds.w) * b.bounds.h;
-    if (b.color.a == 255 && b.pixels->opaque)
-      b.cover = SoftwareRaster::CopyCoverage(b.pixels->image, b.source, b.dest, w, h);
+    if (b.color.a == 255 && b.pixels->opaqueArea.w > 0)
+      b.cover = SoftwareRaster::CopyCover(b.pixels->image, b.pixels->opaqueArea, b.source, b.dest, b.flip, w, h);
     return;
   }
   // Corners that are not finite leave their triangle out, as the raster does.
@@ -471,6 +476,26 @@ void Graphics::Measure(Batch& b) const {
   if (maxX < minX) return;
   b.bounds = Bounds(minX, minY, maxX, maxY, w, h);
   b.work = std::min(area, static_cast<double>(b.bounds.w) * b.bounds.h);
+  // The cover: the largest opaque axis-aligned quad among the triangles (a quad a-b-c-d comes
+  // as a-b-c, a-c-d), when the batch is large enough to hold one worth splitting for.
+  if (!drawChangesOnly_ || b.work < kMinSplitCover || (b.pixels && b.pixels->opaqueArea.w <= 0)) return;
+  const RasterImage* image = b.pixels ? &b.pixels->image : nullptr;
+  const SDL_Rect opaque = b.pixels ? b.pixels->opaqueArea : SDL_Rect{0, 0, 0, 0};
+  double largest = 0;
+  for (std::size_t t = 0; t + 5 < b.indexCount;) {
+    const int* q = index + t;
+    if (q[3] != q[0] || q[4] != q[2] || q[0] < 0 || q[1] < 0 || q[2] < 0 || q[5] < 0 || q[0] >= count ||
+        q[1] >= count || q[2] >= count || q[5] >= count) {
+      t += 3;
+      continue;
+    }
+    const SDL_Rect c = SoftwareRaster::QuadCover(image, opaque, v[q[0]], v[q[1]], v[q[2]], v[q[5]], w, h);
+    if (static_cast<double>(c.w) * c.h > largest) {
+      largest = static_cast<double>(c.w) * c.h;
+      b.cover = c;
+    }
+    t += 6;
+  }
 }
 
 std::size_t Graphics::PlanClearing(SDL_Color background) {
@@ -612,17 +637,62 @@ void Graphics::CollectDamage() {
   const int w = target_->w, h = target_->h;
   const int across = (w + kTilePixels - 1) / kTilePixels, down = (h + kTilePixels - 1) / kTilePixels;
   tiles_.assign(static_cast<std::size_t>(across) * static_cast<std::size_t>(down), 0);
-  auto mark = [&](const SDL_Rect& r) {
+  // The rows of tiles marked, so that a frame that changed in a few places looks only at those.
+  int firstRow = down, lastRow = -1;
+  // A batch that changed marks the tiles of its bounds, but for those wholly inside the cover of
+  // a batch drawn after it that is the same in both frames: there every pixel is that cover's,
+  // with only unchanged batches drawn over it (a changed one would mark them itself), in both
+  // frames, so it is what the target holds (the world zooming behind a result panel leaves the
+  // panel's middle as it was). `covers` lists the frame's unchanged batches with a cover.
+  auto mark = [&](const SDL_Rect& r, std::size_t after, const std::vector<Batch>& batches,
+                  const std::vector<std::size_t>& covers) {
     if (r.w <= 0 || r.h <= 0) return;
     const int tx0 = r.x / kTilePixels, tx1 = (r.x + r.w - 1) / kTilePixels;
     const int ty0 = r.y / kTilePixels, ty1 = (r.y + r.h - 1) / kTilePixels;
-    for (int ty = ty0; ty <= ty1; ++ty)
-      std::fill_n(tiles_.data() + static_cast<std::ptrdiff_t>(ty) * across + tx0, tx1 - tx0 + 1, std::uint8_t{1});
+    firstRow = std::min(firstRow, ty0);
+    lastRow = std::max(lastRow, ty1);
+    // The tiles wholly inside each later cover (a tile at the target's edge ends there).
+    struct Hidden {
+      int tx0, tx1, ty0, ty1;  // inclusive
+    };
+    Hidden hidden[8];
+    int hides = 0;
+    for (auto k = std::upper_bound(covers.begin(), covers.end(), after); k != covers.end() && hides < 8; ++k) {
+      const SDL_Rect& c = batches[*k].cover;
+      const int right = c.x + c.w, bottom = c.y + c.h;
+      const Hidden t{(c.x + kTilePixels - 1) / kTilePixels, (right == w ? across : right / kTilePixels) - 1,
+                     (c.y + kTilePixels - 1) / kTilePixels, (bottom == h ? down : bottom / kTilePixels) - 1};
+      if (t.tx0 <= std::min(t.tx1, tx1) && std::max(t.tx0, tx0) <= t.tx1 && t.ty0 <= std::min(t.ty1, ty1) &&
+          std::max(t.ty0, ty0) <= t.ty1)
+        hidden[hides++] = t;
+    }
+    for (int ty = ty0; ty <= ty1; ++ty) {
+      std::uint8_t* row = tiles_.data() + static_cast<std::ptrdiff_t>(ty) * across;
+      if (hides == 0) {
+        std::fill_n(row + tx0, tx1 - tx0 + 1, std::uint8_t{1});
+        continue;
+      }
+      for (int tx = tx0; tx <= tx1; ++tx) {
+        bool under = false;
+        for (int k = 0; k < hides && !under; ++k)
+          under = tx >= hidden[k].tx0 && tx <= hidden[k].tx1 && ty >= hidden[k].ty0 && ty <= hidden[k].ty1;
+        if (!under) row[tx] = 1;
+      }
+    }
   };
+  auto unchangedCovers = [](const std::vector<Batch>& batches, const std::vector<char>& matched,
+                            std::vector<std::size_t>& out) {
+    out.clear();
+    for (std::size_t i = 0; i < batches.size(); ++i)
+      if (matched[i] && batches[i].cover.w > 0 && batches[i].cover.w >= kTilePixels && batches[i].cover.h >= kTilePixels)
+        out.push_back(i);
+  };
+  unchangedCovers(batches_, matched_, keptCovers_);
+  unchangedCovers(lastBatches_, lastMatched_, lastKeptCovers_);
   for (std::size_t i = 0; i < batches_.size(); ++i)
-    if (!matched_[i]) mark(batches_[i].bounds);
+    if (!matched_[i]) mark(batches_[i].bounds, i, batches_, keptCovers_);
   for (std::size_t j = 0; j < lastBatches_.size(); ++j)
-    if (!lastMatched_[j]) mark(lastBatches_[j].bounds);
+    if (!lastMatched_[j]) mark(lastBatches_[j].bounds, j, lastBatches_, lastKeptCovers_);
   // Runs of damaged tiles, row by row; a run just under one of the same columns extends it.
   struct Open {
     int x0, x1, y0;
@@ -633,7 +703,8 @@ void Graphics::CollectDamage() {
     const int x = o.x0 * kTilePixels, y = o.y0 * kTilePixels;
     damage_.push_back(SDL_Rect{x, y, std::min(w, o.x1 * kTilePixels) - x, std::min(h, y1 * kTilePixels) - y});
   };
-  for (int ty = 0; ty <= down; ++ty) {
+  // From the first marked row to the row after the last, where every run still open ends.
+  for (int ty = firstRow; ty <= std::min(lastRow + 1, down); ++ty) {
     next.clear();
     std::size_t o = 0;
     for (int tx = 0; ty < down && tx < across;) {
@@ -653,16 +724,6 @@ void Graphics::CollectDamage() {
   }
 }
 
-Graphics::Span Graphics::ClearSpan(const SDL_Rect& rect, int y) const {
-  Span s{rect.x, rect.x + rect.w};
-  if (cover_.w > 0 && y >= cover_.y && y < cover_.y + cover_.h) {
-    const int coverEnd = cover_.x + cover_.w;
-    if (cover_.x <= s.begin) s.begin = std::max(s.begin, coverEnd);
-    else if (coverEnd >= s.end) s.end = std::min(s.end, cover_.x);
-  }
-  return s;
-}
-
 void Graphics::DrawChanges(SDL_Color background) {
   const int w = target_->w, h = target_->h;
   const SDL_Rect all{0, 0, w, h};
@@ -674,25 +735,30 @@ void Graphics::DrawChanges(SDL_Color background) {
     MatchBatches();
     CollectDamage();
   }
-  cover_ = SDL_Rect{0, 0, 0, 0};
-  if (!batches_.empty() && batches_.front().copy && batches_.front().color.a == 255 &&
-      batches_.front().pixels->opaque) {
-    const Batch& b = batches_.front();
-    cover_ = SoftwareRaster::CopyCoverage(b.pixels->image, b.source, b.dest, w, h);
-  }
+  // The damage cut into pieces by the covers over it.
+  covers_.clear();
+  for (std::size_t i = 0; i < batches_.size(); ++i)
+    if (batches_[i].cover.w > 0) covers_.push_back(i);
+  pieces_.clear();
+  for (const SDL_Rect& r : damage_) PlanPieces(r, covers_.size());
   // The work by row of what is cleared and drawn again, spread as in SplitBands.
   rowWork_.assign(static_cast<std::size_t>(h) + 1, 0);
-  std::size_t cleared = 0, damaged = 0;
+  std::size_t cleared = 0, damaged = 0, covered = 0;
   double work = 0;
-  for (const SDL_Rect& r : damage_) {
-    damaged += static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h);
-    for (int y = r.y; y < r.y + r.h; ++y) {
-      const Span s = ClearSpan(r, y);
-      if (s.begin < s.end) cleared += static_cast<std::size_t>(s.end - s.begin);
+  for (const SDL_Rect& r : damage_) damaged += static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h);
+  for (const Piece& p : pieces_) {
+    const SDL_Rect& r = p.rect;
+    const auto area = static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h);
+    if (p.clear) {
+      cleared += area;
+      rowWork_[static_cast<std::size_t>(r.y)] += r.w * kClearWorkPerPixel;
+      rowWork_[static_cast<std::size_t>(r.y + r.h)] -= r.w * kClearWorkPerPixel;
+      work += static_cast<double>(area) * kClearWorkPerPixel;
+    } else {
+      covered += area;
     }
-    rowWork_[static_cast<std::size_t>(r.y)] += r.w * kClearWorkPerPixel;
-    rowWork_[static_cast<std::size_t>(r.y + r.h)] -= r.w * kClearWorkPerPixel;
-    for (const Batch& b : batches_) {
+    for (std::size_t i = p.first; i < batches_.size(); ++i) {
+      const Batch& b = batches_[i];
       SDL_Rect part;
       if (!Intersect(b.bounds, r, part)) continue;
       const double perRow = b.work / b.bounds.h * part.w / b.bounds.w;
@@ -701,9 +767,9 @@ void Graphics::DrawChanges(SDL_Color background) {
       work += perRow * part.h + kWorkPerDrawCall;
     }
   }
-  work += static_cast<double>(damaged) * kClearWorkPerPixel;
   clearedPixels_ = cleared;
   damagedPixels_ = damaged;
+  coveredPixels_ = covered;
   drewWhole_ = damaged == static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
   if (workers_ && work >= minWorkForBands_) {
     double density = 0, total = 0;
@@ -742,57 +808,66 @@ void Graphics::DrawDamageInBand(SoftwareRaster& raster, SDL_Color background) co
   auto* pixels = static_cast<std::uint32_t*>(target_->pixels);
   const int stride = target_->pitch / 4;
   const SDL_Rect rows{0, raster.clipTop(), target_->w, raster.clipBottom() - raster.clipTop()};
-  for (const SDL_Rect& r : damage_) {
+  for (const Piece& p : pieces_) {
     SDL_Rect clip;
-    if (Intersect(r, rows, clip)) DrawDamageRect(raster, clip, batches_.size(), value, pixels, stride);
+    if (!Intersect(p.rect, rows, clip)) continue;
+    if (p.clear)
+      for (int y = clip.y; y < clip.y + clip.h; ++y)
+        std::fill_n(pixels + static_cast<std::ptrdiff_t>(y) * stride + clip.x, clip.w, value);
+    raster.SetClip(clip);
+    for (std::size_t i = p.first; i < batches_.size(); ++i) {
+      const Batch& b = batches_[i];
+      SDL_Rect part;
+      if (!Intersect(b.bounds, clip, part)) continue;
+      const RasterImage* image = b.pixels ? &b.pixels->image : nullptr;
+      if (b.copy) raster.DrawCopy(*image, b.source, b.dest, b.flip, b.color);
+      else
+        raster.DrawTriangles(image, recordedVertices_.data() + b.firstVertex, static_cast<int>(b.vertexCount),
+                             recordedIndices_.data() + b.firstIndex, static_cast<int>(b.indexCount));
+    }
   }
   raster.SetClip(rows);
 }
 
-void Graphics::DrawDamageRect(SoftwareRaster& raster, const SDL_Rect& clip, std::size_t coversBefore,
-                              std::uint32_t background, std::uint32_t* pixels, int stride) const {
-  // The last opaque copy (before `coversBefore`) across the clip's every column and over some
-  // of its rows stores every pixel it covers there, whatever was beneath: on those rows the
-  // drawing starts with it and nothing is cleared (a curtain over the whole view, a backdrop).
-  // The clip's other rows are drawn the same way on their own; a later cover over them would
-  // be over these rows too, so only earlier ones can be.
-  std::size_t first = 0;
-  SDL_Rect covered{clip.x, clip.y, clip.w, 0};
-  for (std::size_t k = coversBefore; k-- > 0;) {
-    const SDL_Rect& c = batches_[k].cover;
-    if (c.w <= 0 || c.x > clip.x || c.x + c.w < clip.x + clip.w) continue;
-    const int top = std::max(c.y, clip.y), bottom = std::min(c.y + c.h, clip.y + clip.h);
-    if (top >= bottom) continue;
-    first = k;
-    covered.y = top;
-    covered.h = bottom - top;
-    break;
+void Graphics::PlanPieces(const SDL_Rect& clip, std::size_t coversBefore) {
+  // A cover stores every pixel of it whatever was beneath, so there the drawing starts with its
+  // batch and nothing is cleared (a backdrop, a curtain, a panel). Only covers before it can be
+  // worth it round it: a later one would have been taken instead.
+  for (std::size_t c = coversBefore; c-- > 0 && pieces_.size() < kMostPieces;) {
+    const std::size_t k = covers_[c];
+    SDL_Rect in;
+    if (!Intersect(batches_[k].cover, clip, in)) continue;
+    const bool whole = in.x == clip.x && in.y == clip.y && in.w == clip.w && in.h == clip.h;
+    if (!whole && !WorthSplitting(clip, in, k)) continue;
+    pieces_.push_back({in, k, false});
+    // Above and below it across the whole clip (longer spans), then either side of it.
+    const int right = in.x + in.w, bottom = in.y + in.h;
+    if (in.y > clip.y) PlanPieces({clip.x, clip.y, clip.w, in.y - clip.y}, c);
+    if (bottom < clip.y + clip.h) PlanPieces({clip.x, bottom, clip.w, clip.y + clip.h - bottom}, c);
+    if (in.x > clip.x) PlanPieces({clip.x, in.y, in.x - clip.x, in.h}, c);
+    if (right < clip.x + clip.w) PlanPieces({right, in.y, clip.x + clip.w - right, in.h}, c);
+    return;
   }
-  if (covered.h > 0) {
-    if (covered.y > clip.y)
-      DrawDamageRect(raster, {clip.x, clip.y, clip.w, covered.y - clip.y}, first, background, pixels, stride);
-    const int end = covered.y + covered.h;
-    if (end < clip.y + clip.h)
-      DrawDamageRect(raster, {clip.x, end, clip.w, clip.y + clip.h - end}, first, background, pixels, stride);
-  } else {
-    covered = clip;
-    for (int y = clip.y; y < clip.y + clip.h; ++y) {
-      const Span s = ClearSpan(clip, y);
-      if (s.begin < s.end) std::fill(pixels + static_cast<std::ptrdiff_t>(y) * stride + s.begin,
-                                     pixels + static_cast<std::ptrdiff_t>(y) * stride + s.end, background);
-    }
-  }
-  raster.SetClip(covered);
-  for (std::size_t i = first; i < batches_.size(); ++i) {
+  pieces_.push_back({clip, 0, true});
+}
+
+bool Graphics::WorthSplitting(const SDL_Rect& clip, const SDL_Rect& inside, std::size_t k) const {
+  const double area = static_cast<double>(inside.w) * inside.h;
+  if (area < kMinSplitCover) return false;
+  // Saved: clearing the cover's part and drawing there what the batches before it drew. Spent:
+  // each part round it sets up again every batch touching the clip (at most four parts).
+  double saved = area * kClearWorkPerPixel, touching = 0;
+  for (std::size_t i = 0; i < batches_.size(); ++i) {
     const Batch& b = batches_[i];
     SDL_Rect part;
-    if (!Intersect(b.bounds, covered, part)) continue;
-    const RasterImage* image = b.pixels ? &b.pixels->image : nullptr;
-    if (b.copy) raster.DrawCopy(*image, b.source, b.dest, b.flip, b.color);
-    else
-      raster.DrawTriangles(image, recordedVertices_.data() + b.firstVertex, static_cast<int>(b.vertexCount),
-                           recordedIndices_.data() + b.firstIndex, static_cast<int>(b.indexCount));
+    if (!Intersect(b.bounds, clip, part)) continue;
+    ++touching;
+    if (i < k && Intersect(b.bounds, inside, part))
+      saved += b.work * (static_cast<double>(part.w) * part.h) / (static_cast<double>(b.bounds.w) * b.bounds.h);
   }
+  const int parts = (inside.y > clip.y) + (inside.y + inside.h < clip.y + clip.h) + (inside.x > clip.x) +
+                    (inside.x + inside.w < clip.x + clip.w);
+  return saved > parts * touching * kWorkPerDrawCall;
 }
 
 void Graphics::SplitBands() {
@@ -949,9 +1024,10 @@ SDL_Texture* Graphics::TextureFor(const Sprite& sprite, float pixelsPerUnit) {
         argb = std::make_shared<Pixels>();
         argb->argb = image.argb;
         // Sampled as the window's renderer samples the texture (linear, set below).
-        argb->opaque = std::all_of(argb->argb.get(), argb->argb.get() + image.count(),
-                                   [](std::uint32_t p) { return p >> 24 == 255; });
-        argb->image = {argb->argb.get(), image.width, image.height, image.width, true, argb->opaque};
+        argb->image = {argb->argb.get(), image.width, image.height, image.width, true, false};
+        argb->opaqueArea = SoftwareRaster::OpaqueArea(argb->image);
+        argb->opaque = argb->opaqueArea.w == image.width && argb->opaqueArea.h == image.height;
+        argb->image.opaque = argb->opaque;
       }
     } else {
       texture = SDL_CreateTexture(&renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, image.width,

@@ -40,8 +40,11 @@
 // of the batches left unmatched, in either frame, is made of the same batches in the same order
 // over the same background as last frame, so the target already holds it. That damage is kept
 // as a few rectangles (a grid of 16-pixel tiles, runs of damaged tiles merged into rectangles);
-// each is cleared (less what an opaque copy drawn first covers) and every batch that touches it
-// is drawn again clipped to it, which gives exactly the pixels of the whole frame. The frame's
+// each is cut into pieces by the covers over it (a batch that stores a rectangle of pixels
+// whatever lies beneath: a copy whose samples there read only opaque texels, an opaque quad of
+// triangles such as a sliced panel's middle), a piece under a cover is drawn from that cover's
+// batch on without clearing, any other piece is cleared and every batch that touches it is
+// drawn again clipped to it, which gives exactly the pixels of the whole frame. The frame's
 // work is then only the damage's, and is cut into bands, or drawn in one piece, as above. A
 // first frame, a new background colour, a new or resized target or anything written into it by
 // someone else (Invalidate) damages the whole target.
@@ -114,6 +117,9 @@ class Graphics {
   std::size_t damagedPixels() const { return damagedPixels_; }
   /// True when the last frame (raster) redrew the whole target.
   bool drewWhole() const { return drewWhole_; }
+  /// Pixels of the last frame's damage (drawing changes only) that an opaque cover stores, so
+  /// they were drawn from that cover on, neither cleared nor drawn beneath it.
+  std::size_t coveredPixels() const { return coveredPixels_; }
   /// The rectangles the last frame drew into (raster, drawing changes only): disjoint, within
   /// the target.
   const std::vector<SDL_Rect>& damage() const { return damage_; }
@@ -163,7 +169,8 @@ class Graphics {
   struct Pixels {
     std::shared_ptr<const std::uint32_t> argb;  // a heap copy, or a RasterCache entry mapped
     RasterImage image;
-    bool opaque = false;  // every texel's alpha is 255
+    bool opaque = false;     // every texel's alpha is 255
+    SDL_Rect opaqueArea{};   // texels all of alpha 255 (SoftwareRaster::OpaqueArea), found once
   };
   struct Texture {
     SDL_Texture* texture = nullptr;
@@ -198,8 +205,9 @@ class Graphics {
     SDL_Color color{255, 255, 255, 255};
     /// Target pixels the batch may write: every one it writes is inside (empty: none).
     SDL_Rect bounds{};
-    /// For an opaque copy in an opaque colour: the pixels it stores whatever was beneath (every
-    /// one it writes); else empty.
+    /// Pixels it stores whatever was beneath, so that nothing drawn before it shows there: a
+    /// copy in a colour of alpha 255 where its samples read only opaque texels, or the largest
+    /// such axis-aligned quad among its triangles (a sliced panel's middle); else empty.
     SDL_Rect cover{};
     /// Pixels it is expected to cover, for deciding on the bands.
     double work = 0;
@@ -236,21 +244,22 @@ class Graphics {
   void CutBands(double total);
   /// DrawRaster when drawing changes only.
   void DrawChanges(SDL_Color background);
-  /// Clears and draws the damage within the band's rows.
+  /// Clears and draws the damage within the band's rows, piece by piece.
   void DrawDamageInBand(SoftwareRaster& raster, SDL_Color background) const;
-  /// Clears and draws `clip` (within the band's rows), starting, on the rows an opaque copy
-  /// among the first `coversBefore` batches covers across the clip, from the last such copy.
-  void DrawDamageRect(SoftwareRaster& raster, const SDL_Rect& clip, std::size_t coversBefore, std::uint32_t background,
-                      std::uint32_t* pixels, int stride) const;
+  /// Adds to pieces_ the pieces `clip` is drawn in: where the last cover among covers_[0,
+  /// coversBefore) that is worth it lies over the clip, a piece drawn from that cover's batch
+  /// on without clearing, and the parts of the clip around it planned the same way with the
+  /// covers before it; with none, the clip itself, cleared and drawn from the first batch.
+  void PlanPieces(const SDL_Rect& clip, std::size_t coversBefore);
+  /// True when drawing `inside` (the part of `clip` batch k's cover stores) from batch k on
+  /// saves more than drawing the parts of `clip` around it on their own costs.
+  bool WorthSplitting(const SDL_Rect& clip, const SDL_Rect& inside, std::size_t k) const;
   /// Marks in matched_ and lastMatched_ a common subsequence of batches_ and lastBatches_.
   void MatchBatches();
   /// True when batch i of this frame draws exactly what batch j of the last frame drew.
   bool SameBatch(std::size_t i, std::size_t j) const;
   /// Sets damage_ from the batches left unmatched.
   void CollectDamage();
-  /// Columns [begin, end) of row y of `rect` that need clearing before drawing into it: all but
-  /// what cover_ (an opaque copy drawn first) stores anyway.
-  Span ClearSpan(const SDL_Rect& rect, int y) const;
   /// The raster pixels of the texture of `texture`, or null when it is not one of ours.
   const std::shared_ptr<const Pixels>* PixelsOf(SDL_Texture* texture) const;
 
@@ -297,8 +306,18 @@ class Graphics {
   std::vector<char> matched_, lastMatched_;  // the frame being drawn: batches matched
   std::vector<int> diagonals_, trace_;       // MatchBatches' working space
   std::vector<std::uint8_t> tiles_;          // the frame being drawn: damaged tiles
+  std::vector<std::size_t> keptCovers_, lastKeptCovers_;  // CollectDamage: unchanged batches with a cover
   std::vector<SDL_Rect> damage_;
-  SDL_Rect cover_{};  // the frame being drawn: what an opaque first copy stores, else empty
+  /// A part of the damage drawn from batch `first` on, cleared first when `clear` (no cover
+  /// stores it).
+  struct Piece {
+    SDL_Rect rect;
+    std::size_t first;
+    bool clear;
+  };
+  std::vector<std::size_t> covers_;  // the frame being drawn: batches with a cover, in order
+  std::vector<Piece> pieces_;        // the frame being drawn: the damage cut into pieces
+  std::size_t coveredPixels_ = 0;
   std::size_t damagedPixels_ = 0;
   bool drewWhole_ = false;
 };

@@ -12,7 +12,13 @@
 namespace skewers {
 
 SDL_Color ToSdlColor(Color c) {
-  auto channel = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  // std::lround of the channel times 255, without the library call (four a vertex, every frame):
+  // x is a float of at most 255, so x + ½ is exact in double and truncating it rounds halves up
+  // as lround does for x ≥ 0. A channel that is not a number is 0, as lround's result cast is.
+  auto channel = [](float v) {
+    const float x = std::clamp(v, 0.0f, 1.0f) * 255;
+    return static_cast<Uint8>(x >= 0 ? static_cast<int>(static_cast<double>(x) + 0.5) : 0);
+  };
   return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
 }
 

@@ -70,7 +70,9 @@ inline i64 Round(double x) {
 i64 Fixed(double v, double one, double limit) { return std::isnan(v) ? 0 : Round(std::clamp(v * one, -limit, limit)); }
 i64 ToFixed(double v, double one) { return Fixed(v, one, kStartLimit); }
 i64 ToStep(double v, double one) { return Fixed(v, one, kStepLimit); }
-i64 Snap(double pixels) { return std::llround(std::clamp(pixels, -kGuardPixels, kGuardPixels) * kSub); }
+/// A coordinate in 1/kSub pixels, rounded half away from zero as std::llround does (Round is
+/// exact here: at most 2^28). Every caller has made sure it is a number.
+i64 Snap(double pixels) { return Round(std::clamp(pixels, -kGuardPixels, kGuardPixels) * kSub); }
 
 /// a·b/255 rounded to nearest, for 8-bit a and b.
 inline std::uint32_t Mul255(std::uint32_t a, std::uint32_t b) {
@@ -924,6 +926,175 @@ SDL_Rect SoftwareRaster::CopyCoverage(const RasterImage& image, const SDL_Rect& 
   const int xe = static_cast<int>(std::min<i64>(CeilDiv(X1 - kHalf, kSub), std::max(0, targetWidth)));
   const int ys = static_cast<int>(std::max<i64>(CeilDiv(Y0 - kHalf, kSub), 0));
   const int ye = static_cast<int>(std::min<i64>(CeilDiv(Y1 - kHalf, kSub), std::max(0, targetHeight)));
+  if (xs >= xe || ys >= ye) return none;
+  return SDL_Rect{xs, ys, xe - xs, ye - ys};
+}
+
+SDL_Rect SoftwareRaster::OpaqueArea(const RasterImage& image) {
+  const SDL_Rect none{0, 0, 0, 0};
+  const int w = image.width, h = image.height;
+  if (!image.pixels || w <= 0 || h <= 0) return none;
+  auto opaqueAt = [&](int x, int y) { return image.pixels[static_cast<std::ptrdiff_t>(y) * image.stride + x] >> 24 == 255; };
+  // Which 8×8 blocks hold only opaque texels (a block past the image's edge counts its texels
+  // inside), read row by row.
+  constexpr int kBlock = 8;
+  const int across = (w + kBlock - 1) / kBlock, down = (h + kBlock - 1) / kBlock;
+  std::vector<std::uint8_t> blocks(static_cast<std::size_t>(across) * static_cast<std::size_t>(down), 1);
+  bool every = true;
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* row = image.pixels + static_cast<std::ptrdiff_t>(y) * image.stride;
+    std::uint32_t all = 0xFFFFFFFFu;
+    for (int x = 0; x < w; ++x) all &= row[x];
+    if (all >> 24 == 255) continue;  // the whole row is opaque
+    every = false;
+    std::uint8_t* line = blocks.data() + static_cast<std::size_t>(y / kBlock) * static_cast<std::size_t>(across);
+    for (int x = 0; x < w; ++x)
+      if (row[x] >> 24 != 255) line[x / kBlock] = 0;
+  }
+  if (every) return SDL_Rect{0, 0, w, h};
+  // The largest rectangle of opaque blocks: for each row of blocks, the run of opaque blocks
+  // upward from it in every column, and the largest rectangle under that skyline (a stack of
+  // rising heights).
+  std::vector<int> height(static_cast<std::size_t>(across) + 1, 0), stack;
+  int best = 0, bx0 = 0, bx1 = 0, by0 = 0, by1 = 0;
+  for (int by = 0; by < down; ++by) {
+    for (int bx = 0; bx < across; ++bx) {
+      int& column = height[static_cast<std::size_t>(bx)];
+      column = blocks[static_cast<std::size_t>(by) * static_cast<std::size_t>(across) + static_cast<std::size_t>(bx)]
+                   ? column + 1
+                   : 0;
+    }
+    stack.clear();
+    for (int bx = 0; bx <= across; ++bx) {  // height[across] is 0: empties the stack
+      const int here = height[static_cast<std::size_t>(bx)];
+      while (!stack.empty() && height[static_cast<std::size_t>(stack.back())] >= here) {
+        const int top = height[static_cast<std::size_t>(stack.back())];
+        stack.pop_back();
+        const int left = stack.empty() ? 0 : stack.back() + 1;
+        if (top * (bx - left) > best) {
+          best = top * (bx - left);
+          bx0 = left, bx1 = bx, by0 = by + 1 - top, by1 = by + 1;
+        }
+      }
+      stack.push_back(bx);
+    }
+  }
+  if (best == 0) return none;
+  int x0 = bx0 * kBlock, x1 = std::min(w, bx1 * kBlock), y0 = by0 * kBlock, y1 = std::min(h, by1 * kBlock);
+  // Grown a texel at a time on each side while the line beside it is opaque, so an image
+  // whose edge is soft by a texel loses only that texel.
+  auto columnOpaque = [&](int x) {
+    for (int y = y0; y < y1; ++y)
+      if (!opaqueAt(x, y)) return false;
+    return true;
+  };
+  auto rowOpaque = [&](int y) {
+    for (int x = x0; x < x1; ++x)
+      if (!opaqueAt(x, y)) return false;
+    return true;
+  };
+  for (bool grew = true; grew;) {
+    grew = false;
+    if (x0 > 0 && columnOpaque(x0 - 1)) --x0, grew = true;
+    if (x1 < w && columnOpaque(x1)) ++x1, grew = true;
+    if (y0 > 0 && rowOpaque(y0 - 1)) --y0, grew = true;
+    if (y1 < h && rowOpaque(y1)) ++y1, grew = true;
+  }
+  return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+SDL_Rect SoftwareRaster::CopyCover(const RasterImage& image, const SDL_Rect& opaque, const SDL_Rect& source,
+                                   const SDL_FRect& dest, SDL_RendererFlip flip, int targetWidth, int targetHeight) {
+  const SDL_Rect none{0, 0, 0, 0};
+  const SDL_Rect all = CopyCoverage(image, source, dest, targetWidth, targetHeight);
+  if (all.w <= 0 || opaque.w <= 0 || opaque.h <= 0) return none;
+  // The source rectangle as DrawCopy limits it, and the opaque texels within it, counted from
+  // its corner.
+  const int sx0 = std::clamp(source.x, 0, image.width), sy0 = std::clamp(source.y, 0, image.height);
+  const int sx1 = static_cast<int>(std::clamp<i64>(static_cast<i64>(source.x) + source.w, sx0, image.width));
+  const int sy1 = static_cast<int>(std::clamp<i64>(static_cast<i64>(source.y) + source.h, sy0, image.height));
+  const int sw = sx1 - sx0, sh = sy1 - sy0;
+  const int ox0 = std::max(opaque.x, sx0) - sx0, ox1 = std::min(opaque.x + opaque.w, sx1) - sx0;
+  const int oy0 = std::max(opaque.y, sy0) - sy0, oy1 = std::min(opaque.y + opaque.h, sy1) - sy0;
+  if (ox0 == 0 && ox1 == sw && oy0 == 0 && oy1 == sh) return all;  // every texel it can read
+  // Part of the rectangle: a rectangle of at least two texels each way (a hairline one is
+  // sampled point by point), with two opaque texels each way to hold a sample's pair. The rule
+  // below is a linear sample's; a nearest one reads ⌊t⌋, which lies within the same bounds.
+  if (sw < 2 || sh < 2 || ox1 - ox0 < 2 || oy1 - oy0 < 2) return none;
+  // Along an axis a pixel centre p samples t = (p − start) / length · texels (mirrored:
+  // texels − t) and reads the texels ⌊t − ½⌋ and the next, clamped to the rectangle; both lie
+  // in [o0, o1) when o0 + ½ ≤ t < o1 − ½, or when o0 (o1) is the rectangle's own edge, where
+  // the reads clamp. A pixel more is left out at each bound, for rounding.
+  auto bound = [](i64 p0, i64 p1, int texels, int o0, int o1, bool mirrored, int& begin, int& end) {
+    if (mirrored) {
+      const int t = o0;
+      o0 = texels - o1;
+      o1 = texels - t;
+    }
+    const double start = static_cast<double>(p0) / kSub, length = static_cast<double>(p1 - p0) / kSub;
+    const double perTexel = length / texels;
+    if (o0 > 0) begin = std::max(begin, static_cast<int>(std::ceil(start + (o0 + 0.5) * perTexel - 0.5)) + 1);
+    if (o1 < texels) end = std::min(end, static_cast<int>(std::ceil(start + (o1 - 0.5) * perTexel - 0.5)) - 1);
+  };
+  int xs = all.x, xe = all.x + all.w, ys = all.y, ye = all.y + all.h;
+  bound(Snap(dest.x), Snap(static_cast<double>(dest.x) + dest.w), sw, ox0, ox1, (flip & SDL_FLIP_HORIZONTAL) != 0, xs,
+        xe);
+  bound(Snap(dest.y), Snap(static_cast<double>(dest.y) + dest.h), sh, oy0, oy1, (flip & SDL_FLIP_VERTICAL) != 0, ys,
+        ye);
+  if (xs >= xe || ys >= ye) return none;
+  return SDL_Rect{xs, ys, xe - xs, ye - ys};
+}
+
+SDL_Rect SoftwareRaster::QuadCover(const RasterImage* image, const SDL_Rect& opaque, const SDL_Vertex& a,
+                                   const SDL_Vertex& b, const SDL_Vertex& c, const SDL_Vertex& d, int targetWidth,
+                                   int targetHeight) {
+  const SDL_Rect none{0, 0, 0, 0};
+  const SDL_Vertex* q[4] = {&a, &b, &c, &d};
+  const SDL_Color& colour = a.color;
+  if (colour.a != 255) return none;
+  i64 X[4], Y[4];
+  const auto near = static_cast<float>(kGuardPixels / 2);  // drawn by DrawInside, not clipped first
+  for (int i = 0; i < 4; ++i) {
+    const SDL_Vertex& v = *q[i];
+    if (v.color.r != colour.r || v.color.g != colour.g || v.color.b != colour.b || v.color.a != colour.a)
+      return none;
+    if (!(std::fabs(v.position.x) < near) || !(std::fabs(v.position.y) < near)) return none;
+    X[i] = Snap(v.position.x);
+    Y[i] = Snap(v.position.y);
+  }
+  const bool level = Y[0] == Y[1] && X[1] == X[2] && Y[2] == Y[3] && X[3] == X[0];
+  const bool upright = X[0] == X[1] && Y[1] == Y[2] && X[2] == X[3] && Y[3] == Y[0];
+  if (!level && !upright) return none;
+  const i64 x0 = std::min(X[0], X[2]), x1 = std::max(X[0], X[2]), y0 = std::min(Y[0], Y[2]), y1 = std::max(Y[0], Y[2]);
+  if (x0 == x1 || y0 == y1) return none;
+  if (image) {
+    if (!image->pixels || image->width <= 0 || image->height <= 0) return none;
+    // Samples inside the quad lie within its corners' texture coordinates; a linear one reads
+    // the texel at ⌊t − ½⌋ and the next, so one texel either side of that range, within the
+    // image (reads clamp to its edge), bounds what any of them reads.
+    double u0 = a.tex_coord.x, u1 = u0, v0 = a.tex_coord.y, v1 = v0;
+    for (const SDL_Vertex* v : q) {
+      u0 = std::min<double>(u0, v->tex_coord.x), u1 = std::max<double>(u1, v->tex_coord.x);
+      v0 = std::min<double>(v0, v->tex_coord.y), v1 = std::max<double>(v1, v->tex_coord.y);
+    }
+    if (!std::isfinite(u0) || !std::isfinite(u1) || !std::isfinite(v0) || !std::isfinite(v1)) return none;
+    const double limit = 1 << 20;
+    auto reach = [&](double lo, double hi, int texels, int& first, int& end) {
+      lo = std::clamp(lo * texels, -limit, limit), hi = std::clamp(hi * texels, -limit, limit);
+      first = std::max(0, static_cast<int>(std::floor(lo)) - 1);
+      end = std::min(texels, static_cast<int>(std::ceil(hi)) + 1);
+    };
+    int cx0, cx1, cy0, cy1;
+    reach(u0, u1, image->width, cx0, cx1);
+    reach(v0, v1, image->height, cy0, cy1);
+    if (cx0 < opaque.x || cx1 > opaque.x + opaque.w || cy0 < opaque.y || cy1 > opaque.y + opaque.h) return none;
+  }
+  // Every pixel whose centre lies strictly inside the rectangle is inside one of its two
+  // triangles or on their shared diagonal, which the fill rule gives to one of them.
+  const int xs = static_cast<int>(std::max<i64>(FloorDiv(x0 - kHalf, kSub) + 1, 0));
+  const int xe = static_cast<int>(std::min<i64>(CeilDiv(x1 - kHalf, kSub), std::max(0, targetWidth)));
+  const int ys = static_cast<int>(std::max<i64>(FloorDiv(y0 - kHalf, kSub) + 1, 0));
+  const int ye = static_cast<int>(std::min<i64>(CeilDiv(y1 - kHalf, kSub), std::max(0, targetHeight)));
   if (xs >= xe || ys >= ye) return none;
   return SDL_Rect{xs, ys, xe - xs, ye - ys};
 }

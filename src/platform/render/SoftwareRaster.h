@@ -99,6 +99,26 @@ class SoftwareRaster {
   /// opaque copy hides whatever was there.
   static SDL_Rect CopyCoverage(const RasterImage& image, const SDL_Rect& source, const SDL_FRect& dest,
                                int targetWidth, int targetHeight);
+  /// A large rectangle of `image`'s texels whose alpha is all 255 (the image itself when every
+  /// texel is opaque; for an image with soft edges or rounded corners, the largest rectangle of
+  /// wholly opaque 8×8 blocks grown texel by texel while the lines beside it stay opaque).
+  /// Empty when there is none. It reads every texel once: worked out when an image is made.
+  static SDL_Rect OpaqueArea(const RasterImage& image);
+  /// The pixels of CopyCoverage whose samples read only texels of `opaque` (a rectangle of
+  /// the image's texels, all of alpha 255, such as OpaqueArea gives): drawn in a colour of
+  /// alpha 255, the copy stores them whatever was beneath. A copy whose source rectangle lies
+  /// within `opaque` covers all of CopyCoverage; one reaching past it covers the pixels whose
+  /// samples stay inside (less a pixel each side, for rounding). Empty when it covers none.
+  static SDL_Rect CopyCover(const RasterImage& image, const SDL_Rect& opaque, const SDL_Rect& source,
+                            const SDL_FRect& dest, SDL_RendererFlip flip, int targetWidth, int targetHeight);
+  /// For the two triangles a-b-c and a-c-d (the quad a-b-c-d round its edge), drawn with
+  /// `image` (null: plain colour): when the quad is an axis-aligned rectangle on whole 1/256
+  /// pixels, all four corners of one colour of alpha 255, and every texel its samples can read
+  /// lies within `opaque` (texels of alpha 255), the pixels whose centres lie inside it, which
+  /// the two triangles store whatever was beneath (a sliced panel's middle piece); else empty.
+  static SDL_Rect QuadCover(const RasterImage* image, const SDL_Rect& opaque, const SDL_Vertex& a,
+                            const SDL_Vertex& b, const SDL_Vertex& c, const SDL_Vertex& d, int targetWidth,
+                            int targetHeight);
 
  private:
   /// Draws a triangle whose corners all lie within the integer guard band.

@@ -7,6 +7,7 @@
 // component order; becoming inactive runs OnDisable in the same order.
 #pragma once
 
+#include <cassert>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,12 +71,25 @@ class GameObject final : public Object {
       if (auto* t = As<T>(c.get())) out.push_back(t);
     return out;
   }
-  /// `c` as a T, or null: a final T that declares its names is told by its declared type (a
-  /// dynamic_cast that fails compares type names as strings, which the frame's many lookups of
-  /// transforms, canvases and cameras paid for); any other T by dynamic_cast.
+  /// `c` as a T, or null when it is none. For a T that declares its type (SKEWERS_TYPE) this is
+  /// told by the component's declared type, rather than by a dynamic_cast, which compares type
+  /// names as strings when it fails and costs about as much as drawing a hundred pixels: the UI
+  /// asks for a RectTransform or a Canvas up its tree thousands of times a frame. A final T is
+  /// one pointer comparison; any other walks the declared type chain. Every class declares its
+  /// C++ base as its type's base, so the answer is the cast's; debug builds check that on every
+  /// call.
   template <class T> static T* As(Component* c) {
-    if constexpr (detail::ExactlyTyped<T>) return &c->GetType() == &T::StaticType() ? static_cast<T*>(c) : nullptr;
-    else return dynamic_cast<T*>(c);
+    if constexpr (detail::ExactlyTyped<T>) {
+      T* t = &c->GetType() == &T::StaticType() ? static_cast<T*>(c) : nullptr;
+      assert(t == dynamic_cast<T*>(c) && "a final component type declares its names");
+      return t;
+    } else if constexpr (detail::DeclaresType<T>) {
+      T* t = c->GetType().IsA(T::StaticType()) ? static_cast<T*>(c) : nullptr;
+      assert(t == dynamic_cast<T*>(c) && "a component's declared type chain follows its classes");
+      return t;
+    } else {
+      return dynamic_cast<T*>(c);
+    }
   }
   /// The first T on this object or its descendants, depth first in hierarchy order.
   template <class T> T* GetComponentInChildren(bool includeInactive = false) const {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -354,6 +355,194 @@ TEST_P(RenderDamageTest, AnOpaqueCurtainSlidingOverTheSceneShowsExactlyTheFrameD
     covered += std::abs(At({0.9f, 0, 0}).r - 200) <= 3;  // only the curtain is that red there
   }
   EXPECT_GT(covered, 5) << "the curtain was over the middle of the view in some frames";
+}
+
+TEST_P(RenderDamageTest, WhatAnOpaqueCoverHidesIsSkippedAndEveryFrameIsStillTheFrameDrawnWhole) {
+  // Where a cover (a copy in an opaque colour whose samples read only opaque texels, or such an
+  // axis-aligned quad of triangles: a sliced panel's middle) lies over damage, that part is
+  // drawn from the cover on, neither cleared nor drawn beneath; the parts round it are drawn as
+  // before. In each case things move beneath, between and over the covers at sub-pixel steps:
+  // every frame must be the frame drawn whole, which skips nothing, and the covers must have
+  // been used, or, where a cover's edge samples a translucent texel, not.
+  ASSERT_TRUE(window->graphics().drawsChangesOnly());
+  WholeFrames reference(kWidth, kHeight);
+  ASSERT_TRUE(reference.ok()) << SDL_GetError();
+  const std::shared_ptr<Sprite> opaque =
+      MakeSprite(30, 20, [](int x, int y) { return Rgba{40 + x * 6, 220 - y * 9, 90 + x * y % 100, 255}; });
+  // Opaque but for a ring of translucent texels round it, three wide on the left and the
+  // bottom (so a mirrored copy's cover is not its unmirrored one): only the pixels whose samples
+  // stay inside the ring are covered.
+  const std::shared_ptr<Sprite> softEdged = MakeSprite(24, 24, [](int x, int y) {
+    const bool ring = x < 3 || y == 0 || x == 23 || y > 20;
+    return Rgba{200 - x * 4, 60 + y * 6, 30 + x * y % 50, ring ? 110 : 255};
+  });
+  const std::shared_ptr<Sprite> glass =
+      MakeSprite(24, 24, [](int x, int y) { return Rgba{x * 10, y * 10, 200, 60 + (x + y) * 4}; });
+  // A panel of 24 texels with an 8-texel border and rounded corners; with a soft seam the
+  // border's column next to the middle is translucent, and the middle's edge samples it.
+  SpriteSettings nine;
+  nine.borderLeft = nine.borderRight = nine.borderTop = nine.borderBottom = 8;
+  auto panel = [&](bool softSeam) {
+    return MakeSprite(
+        24, 24,
+        [softSeam](int x, int y) {
+          const int dx = std::max({0, 4 - x, x - 19}), dy = std::max({0, 4 - y, y - 19});
+          const int alpha = dx * dx + dy * dy > 16 ? 0 : softSeam && x == 7 ? 150 : 255;
+          return Rgba{250 - y * 3, 235 - x * 2, 200 + x, alpha};
+        },
+        nine);
+  };
+  const std::shared_ptr<Sprite> solidPanel = panel(false), seamedPanel = panel(true);
+
+  std::vector<SpriteRenderer*> made;
+  auto add = [&](const std::shared_ptr<Sprite>& art, int order, Vector3 scale) -> SpriteRenderer& {
+    SpriteRenderer& r = AddSprite("s" + std::to_string(made.size()), art, {0, 0, 0});
+    r.SetSortingOrder(order);
+    r.transform().SetLocalScale(scale);
+    made.push_back(&r);
+    return r;
+  };
+  auto place = [](SpriteRenderer* r, float x, float y) { r->transform().SetPosition({x, y, 0}); };
+  struct Case {
+    const char* name;
+    bool covers;  // the covers are used
+    std::function<std::function<void(float)>()> make;  // the scene; what moves at frame t
+  };
+  const Case cases[] = {
+      {"an opaque sprite hanging over the view's edges", true,
+       [&] {
+         SpriteRenderer* under = &add(glass, 0, {3, 3, 1});
+         SpriteRenderer* cover = &add(opaque, 1, {4, 4.5f, 1});
+         return std::function<void(float)>([=](float t) {
+           // Round the view's edges: off the left, the top, the right and the bottom in turn.
+           const float edges[4][2] = {{-1.1f, 0.3f}, {0.2f, 2.05f}, {1.05f, -0.6f}, {-0.3f, -2.1f}};
+           const auto at = static_cast<int>(t) / 6 % 4;
+           place(cover, edges[at][0] + 0.0137f * t, edges[at][1] - 0.0093f * t);
+           place(under, edges[at][0] + 0.2f - 0.021f * t, edges[at][1] + 0.1f + 0.017f * t);
+         });
+       }},
+      {"overlapping opaque sprites with a translucent one between", true,
+       [&] {
+         SpriteRenderer* under = &add(glass, 0, {4, 4, 1});
+         SpriteRenderer* a = &add(opaque, 1, {4, 4, 1});
+         SpriteRenderer* between = &add(glass, 2, {3, 3, 1});
+         SpriteRenderer* b = &add(softEdged, 3, {3.3f, 3.3f, 1});
+         return std::function<void(float)>([=](float t) {
+           place(under, -0.5f + 0.031f * t, 0.4f - 0.027f * t);
+           place(a, -0.2f + 0.0071f * t, 0.1f);
+           place(between, 0.3f - 0.023f * t, -0.2f + 0.019f * t);
+           place(b, 0.1f, -0.3f + 0.0113f * t);
+         });
+       }},
+      {"a still cover beneath a translucent sprite, things moving under both", true,
+       [&] {
+         SpriteRenderer* under = &add(glass, 0, {2, 2, 1});
+         SpriteRenderer* cover = &add(opaque, 1, {5, 6, 1});
+         SpriteRenderer* over = &add(glass, 2, {2.5f, 2.5f, 1});
+         place(cover, 0.013f, 0);
+         return std::function<void(float)>([=](float t) {
+           place(under, -0.6f + 0.05f * t, -0.5f + 0.043f * t);
+           place(over, 0.5f - 0.047f * t, 0.6f - 0.051f * t);
+         });
+       }},
+      {"a cover moving over a still one", true,
+       [&] {
+         SpriteRenderer* still = &add(softEdged, 1, {5, 5, 1});
+         SpriteRenderer* moving = &add(opaque, 2, {3, 3, 1});
+         place(still, -0.2f, 0.3f);
+         return std::function<void(float)>([=](float t) { place(moving, -0.7f + 0.061f * t, 0.9f - 0.047f * t); });
+       }},
+      {"flipped and stretched soft-edged copies", true,
+       [&] {
+         SpriteRenderer* under = &add(glass, 0, {4, 5, 1});
+         SpriteRenderer* flippedX = &add(softEdged, 1, {4.3f, 3.1f, 1});
+         flippedX->SetFlipX(true);
+         SpriteRenderer* flippedY = &add(softEdged, 2, {2.9f, 5.7f, 1});
+         flippedY->SetFlipY(true);
+         SpriteRenderer* both = &add(softEdged, 3, {-3.6f, 3.6f, 1});  // mirrored by its scale
+         both->SetFlipY(true);
+         return std::function<void(float)>([=](float t) {
+           place(under, -0.4f + 0.037f * t, 0.3f - 0.029f * t);
+           place(flippedX, -0.3f + 0.0061f * t, 0.5f + 0.0047f * t);
+           place(flippedY, 0.35f - 0.0053f * t, -0.1f);
+           place(both, 0.0f, -1.2f + 0.0077f * t);
+         });
+       }},
+      {"linear sampling at a magnified cover's edge", true,
+       [&] {
+         SpriteRenderer* under = &add(glass, 0, {3, 7, 1});
+         SpriteRenderer* cover = &add(softEdged, 1, {6.37f, 9.13f, 1});  // a texel 6 to 9 pixels
+         return std::function<void(float)>([=](float t) {
+           place(under, -0.9f + 0.071f * t, 0.2f);
+           place(cover, 0.0037f * t, 0.0029f * t);
+         });
+       }},
+      {"a sliced panel's opaque middle", true,
+       [&] {
+         SpriteRenderer* under = &add(glass, 0, {3, 3, 1});
+         SpriteRenderer* p = &add(solidPanel, 1, {1, 1, 1});
+         p->SetDrawMode(SpriteDrawMode::Sliced);
+         p->SetSize({1.37f, 2.61f});
+         SpriteRenderer* over = &add(glass, 2, {2, 2, 1});
+         return std::function<void(float)>([=](float t) {
+           place(under, -0.8f + 0.067f * t, 1.1f - 0.083f * t);
+           place(p, 0.0031f * t, 0.0023f * t);
+           place(over, 0.4f - 0.03f * t, -0.9f + 0.05f * t);
+         });
+       }},
+      {"a sliced middle whose edge samples a translucent seam", false,
+       [&] {
+         SpriteRenderer* under = &add(glass, 0, {3, 3, 1});
+         SpriteRenderer* p = &add(seamedPanel, 1, {1, 1, 1});
+         p->SetDrawMode(SpriteDrawMode::Sliced);
+         p->SetSize({1.37f, 2.61f});
+         return std::function<void(float)>([=](float t) {
+           place(under, -0.8f + 0.067f * t, 1.1f - 0.083f * t);
+           place(p, 0.0031f * t, 0.0023f * t);
+         });
+       }},
+  };
+  for (const Case& c : cases) {
+    const std::function<void(float)> step = c.make();
+    std::size_t covered = 0;
+    for (int frame = 0; frame < 24; ++frame) {
+      step(static_cast<float>(frame));
+      RunFrames(1);
+      ASSERT_EQ(Differing(*window->surface(), reference.Draw()), 0) << c.name << ", frame " << frame;
+      covered += window->graphics().coveredPixels();
+    }
+    if (c.covers) EXPECT_GT(covered, 0u) << c.name;
+    else EXPECT_EQ(covered, 0u) << c.name;
+    for (SpriteRenderer* r : made) r->SetEnabled(false);
+    made.clear();
+  }
+}
+
+TEST_P(RenderDamageTest, WhatChangesWhollyBeneathAStillCoverIsNotDrawnAgain) {
+  // A sprite moving beneath a still opaque sprite that hides it changes no pixel: those frames
+  // draw nothing. Once it shows past the cover's edge, what shows is drawn again, exactly.
+  ASSERT_TRUE(window->graphics().drawsChangesOnly());
+  WholeFrames reference(kWidth, kHeight);
+  ASSERT_TRUE(reference.ok()) << SDL_GetError();
+  SpriteRenderer& under =
+      AddSprite("under", MakeSprite(24, 24, [](int x, int y) { return Rgba{x * 10, y * 10, 200, 60 + (x + y) * 4}; }), {0, 0, 0});
+  SpriteRenderer& cover =
+      AddSprite("cover", MakeSprite(30, 20, [](int x, int y) { return Rgba{40 + x * 6, 220 - y * 9, 90, 255}; }), {0, 0, 0});
+  cover.SetSortingOrder(1);
+  cover.transform().SetLocalScale({5, 8, 1});  // 150 by 160 pixels round the view's middle
+  const Graphics& g = window->graphics();
+  RunFrames(2);
+  for (int frame = 0; frame < 30; ++frame) {
+    // Within the cover for the first frames (24 pixels wide, up to 50 from the middle), then
+    // out past its right edge.
+    under.transform().SetPosition({-0.5f + 0.043f * static_cast<float>(frame), 0.011f * static_cast<float>(frame), 0});
+    RunFrames(1);
+    ASSERT_EQ(Differing(*window->surface(), reference.Draw()), 0) << "frame " << frame;
+    if (frame < 18) {
+      EXPECT_EQ(g.damagedPixels(), 0u) << "frame " << frame << ": the sprite is wholly hidden";
+    }
+  }
+  EXPECT_GT(g.damagedPixels(), 0u) << "past the cover's edge it shows";
 }
 
 TEST_P(RenderDamageTest, AFrameRedrawsOnlyWhatChangedAndAllOfItAfterInvalidate) {

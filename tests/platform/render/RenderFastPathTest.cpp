@@ -2,10 +2,14 @@
 // the same picture, in one piece and in bands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <vector>
 
 #include "RenderTestSupport.h"
+#include "platform/render/RenderContext.h"
 #include "platform/scene/Transform.h"
 
 namespace skewers::testing {
@@ -18,6 +22,29 @@ std::shared_ptr<Sprite> Quarters() {
   s.pixelsPerUnit = 40;
   return MakeSprite(40, 40, [](int x, int y) { return y < 20 ? (x < 20 ? kRed : kGreen) : (x < 20 ? kBlue : kWhite); },
                     s);
+}
+
+TEST(RenderColourTest, AChannelIsItsValueTimes255RoundedHalfUpAsLroundRoundsIt) {
+  // Every vertex colour goes through ToSdlColor, which rounds without the library call; its
+  // channels must be std::lround's, most of all at the halves between two levels, where a sum
+  // taken in float rounds some of them the wrong way.
+  auto reference = [](float v) { return static_cast<int>(static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255))); };
+  std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 2.5f, 0.49999997f / 255, std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+  for (int level = 0; level < 256; ++level)
+    for (const float at : {static_cast<float>(level) / 255, (static_cast<float>(level) + 0.5f) / 255}) {
+      float v = at;
+      for (int i = 0; i < 4; ++i) v = std::nextafter(v, 0.0f);
+      for (int i = 0; i < 9; ++i, v = std::nextafter(v, 2.0f)) values.push_back(v);
+    }
+  int wrong = 0;
+  for (const float v : values) {
+    const SDL_Color c = ToSdlColor({v, v, v, v});
+    const int want = reference(v);
+    wrong += c.r != want || c.g != want || c.b != want || c.a != want;
+    if (c.r != want) ADD_FAILURE() << "channel " << v << ": " << int{c.r} << ", not " << want;
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 class RenderFastPathTest : public RenderTest, public ::testing::WithParamInterface<int> {

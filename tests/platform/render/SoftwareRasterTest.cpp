@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -301,6 +302,132 @@ TEST(SoftwareRasterTest, ACopysCoverageIsExactlyThePixelsItWrites) {
     EXPECT_EQ(outside, 0) << c.what << ": written outside the coverage";
     EXPECT_EQ(written, cover.w * cover.h) << c.what << ": not all of the coverage written";
   }
+}
+
+TEST(SoftwareRasterTest, AnImagesOpaqueAreaHoldsOnlyOpaqueTexelsAndMostOfThem) {
+  const struct {
+    const char* what;
+    int w, h;
+    std::uint32_t (*paint)(int, int);
+    int leastArea;  // texels the area holds at least
+    SDL_Rect exactly;  // when the area is known (w > 0)
+  } cases[] = {
+      {"every texel opaque", 20, 12, [](int x, int y) { return Argb(x * 9, y * 9, 40); }, 240, {0, 0, 20, 12}},
+      {"a soft last column and row, as a raster cut mid-pixel", 37, 29,
+       [](int x, int y) { return Argb(x, y, 9, x == 36 || y == 28 ? 128 : 255); }, 36 * 28, {0, 0, 36, 28}},
+      {"a soft first column and row", 37, 29, [](int x, int y) { return Argb(x, y, 9, x == 0 || y == 0 ? 1 : 255); },
+       36 * 28, {1, 1, 36, 28}},
+      {"rounded corners", 40, 40,
+       [](int x, int y) {
+         const int dx = std::max({0, 10 - x, x - 29}), dy = std::max({0, 10 - y, y - 29});
+         return Argb(200, 100, 50, dx * dx + dy * dy > 100 ? 0 : 255);
+       },
+       28 * 28, {0, 0, 0, 0}},
+      {"a clear hole in the middle", 32, 32,
+       [](int x, int y) { return Argb(7, 7, 7, x >= 14 && x < 18 && y >= 14 && y < 18 ? 0 : 255); }, 14 * 32,
+       {0, 0, 0, 0}},
+      {"nothing opaque", 16, 16, [](int x, int y) { return Argb(x, y, 0, 254); }, 0, {0, 0, 0, 0}},
+      {"smaller than a block, all opaque", 3, 5, [](int x, int y) { return Argb(x, y, 0); }, 15, {0, 0, 3, 5}},
+  };
+  for (const auto& c : cases) {
+    const Image art(c.w, c.h, c.paint);
+    const SDL_Rect area = SoftwareRaster::OpaqueArea(art.view);
+    int clear = 0;
+    for (int y = area.y; y < area.y + area.h; ++y)
+      for (int x = area.x; x < area.x + area.w; ++x) clear += art.texels[static_cast<std::size_t>(y * c.w + x)] >> 24 != 255;
+    EXPECT_EQ(clear, 0) << c.what;
+    EXPECT_TRUE(area.x >= 0 && area.y >= 0 && area.x + area.w <= c.w && area.y + area.h <= c.h) << c.what;
+    EXPECT_GE(area.w * area.h, c.leastArea) << c.what;
+    if (c.leastArea == 0) {
+      EXPECT_EQ(area.w * area.h, 0) << c.what;
+    }
+    if (c.exactly.w > 0) {
+      EXPECT_EQ(area.x, c.exactly.x) << c.what;
+      EXPECT_EQ(area.y, c.exactly.y) << c.what;
+      EXPECT_EQ(area.w, c.exactly.w) << c.what;
+      EXPECT_EQ(area.h, c.exactly.h) << c.what;
+    }
+  }
+}
+
+TEST(SoftwareRasterTest, ACoverHoldsOnlyPixelsTheDrawStoresWhateverWasBeneath) {
+  // The graphics pass draws nothing beneath a cover, so every pixel of it must come out the
+  // same over any background: random copies and axis-aligned quads of an image opaque but for
+  // a soft ring (three texels wide on two sides), shown mirrored, scaled up and down, on
+  // fractional pixels and past the target's edges, linear and nearest, drawn over two
+  // different backgrounds.
+  constexpr int kW = 96, kH = 80;
+  auto soft = [](int x, int y) {
+    const bool ring = x < 3 || y < 1 || x > 26 || y > 17;
+    return Argb(x * 8, y * 12, 90 + x, ring ? 60 + x : 255);
+  };
+  Image linear(30, 21, soft), nearest(30, 21, soft);
+  linear.view.linear = true;
+  const SDL_Rect opaque = SoftwareRaster::OpaqueArea(linear.view);
+  ASSERT_EQ(opaque.x, 3);
+  ASSERT_EQ(opaque.w, 24);
+  std::mt19937 rng(4242);
+  auto uniform = [&](double lo, double hi) { return static_cast<float>(std::uniform_real_distribution<double>(lo, hi)(rng)); };
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  std::vector<std::uint32_t> noise(static_cast<std::size_t>(kW * kH));
+  for (std::uint32_t& p : noise) p = static_cast<std::uint32_t>(rng());
+  long covered = 0, copies = 0, quads = 0;
+  for (int round = 0; round < 1500; ++round) {
+    const RasterImage& image = pick(2) ? linear.view : nearest.view;
+    const SDL_Color colour{static_cast<Uint8>(pick(256)), static_cast<Uint8>(pick(256)), static_cast<Uint8>(pick(256)),
+                           255};
+    const SDL_FRect dest{uniform(-30, kW), uniform(-30, kH), uniform(2, 120), uniform(2, 100)};
+    const bool copy = pick(2) == 0;
+    SDL_Rect cover;
+    SDL_Rect source{0, 0, 30, 21};
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    SDL_Vertex q[4];
+    if (copy) {
+      if (pick(2)) source = {pick(12), pick(8), 6 + pick(20), 4 + pick(14)};
+      flip = static_cast<SDL_RendererFlip>(pick(4));
+      cover = SoftwareRaster::CopyCover(image, opaque, source, dest, flip, kW, kH);
+      const SDL_Rect all = SoftwareRaster::CopyCoverage(image, source, dest, kW, kH);
+      EXPECT_TRUE(cover.w <= 0 || (cover.x >= all.x && cover.y >= all.y && cover.x + cover.w <= all.x + all.w &&
+                                   cover.y + cover.h <= all.y + all.h))
+          << "round " << round << ": a cover past what the copy writes";
+      ++copies;
+    } else {
+      // The texture coordinates of a piece of the image, either way round; the corners in any
+      // order round the edge.
+      float u0 = uniform(0, 0.6), u1 = u0 + uniform(0.05, 0.4), v0 = uniform(0, 0.6), v1 = v0 + uniform(0.05, 0.4);
+      if (pick(2)) std::swap(u0, u1);
+      if (pick(2)) std::swap(v0, v1);
+      const float x0 = dest.x, y0 = dest.y, x1 = dest.x + dest.w, y1 = dest.y + dest.h;
+      const SDL_Vertex corners[4] = {{{x0, y0}, colour, {u0, v0}}, {{x1, y0}, colour, {u1, v0}},
+                                     {{x1, y1}, colour, {u1, v1}}, {{x0, y1}, colour, {u0, v1}}};
+      const int first = pick(4), way = pick(2) ? 1 : 3;
+      for (int i = 0; i < 4; ++i) q[i] = corners[(first + i * way) % 4];
+      cover = SoftwareRaster::QuadCover(&image, opaque, q[0], q[1], q[2], q[3], kW, kH);
+      ++quads;
+    }
+    auto draw = [&](std::vector<std::uint32_t>& pixels) {
+      SoftwareRaster r(pixels.data(), kW, kH, kW, 0, kH);
+      if (copy) {
+        r.DrawCopy(image, source, dest, flip, colour);
+      } else {
+        r.DrawTriangle(&image, q[0], q[1], q[2]);
+        r.DrawTriangle(&image, q[0], q[2], q[3]);
+      }
+    };
+    std::vector<std::uint32_t> black(static_cast<std::size_t>(kW * kH), Argb(0, 0, 0)), other = noise;
+    draw(black);
+    draw(other);
+    int differ = 0;
+    for (int y = std::max(0, cover.y); y < std::min(kH, cover.y + cover.h); ++y)
+      for (int x = std::max(0, cover.x); x < std::min(kW, cover.x + cover.w); ++x)
+        differ += black[static_cast<std::size_t>(y * kW + x)] != other[static_cast<std::size_t>(y * kW + x)];
+    ASSERT_EQ(differ, 0) << "round " << round << (copy ? " (a copy)" : " (a quad)")
+                         << ": pixels of the cover show what was beneath";
+    if (cover.w > 0 && cover.h > 0) covered += cover.w * cover.h;
+  }
+  EXPECT_GT(covered, 200000) << "the covers were large enough often enough to mean something";
+  EXPECT_GT(copies, 500);
+  EXPECT_GT(quads, 500);
 }
 
 TEST(SoftwareRasterTest, ModulationAndBlendingFollowTheFormula) {
