@@ -735,6 +735,7 @@ void Graphics::DrawChanges(SDL_Color background) {
     MatchBatches();
     CollectDamage();
   }
+  keptUsable_ = KeepFirstCopy();
   // The damage cut into pieces by the covers over it.
   covers_.clear();
   for (std::size_t i = 0; i < batches_.size(); ++i)
@@ -767,6 +768,10 @@ void Graphics::DrawChanges(SDL_Color background) {
       work += perRow * part.h + kWorkPerDrawCall;
     }
   }
+  keptPixels_ = 0;
+  if (keptUsable_)
+    for (const Piece& p : pieces_)
+      if (!p.clear && p.first == 0) keptPixels_ += static_cast<std::size_t>(p.rect.w) * static_cast<std::size_t>(p.rect.h);
   clearedPixels_ = cleared;
   damagedPixels_ = damaged;
   coveredPixels_ = covered;
@@ -815,7 +820,15 @@ void Graphics::DrawDamageInBand(SoftwareRaster& raster, SDL_Color background) co
       for (int y = clip.y; y < clip.y + clip.h; ++y)
         std::fill_n(pixels + static_cast<std::ptrdiff_t>(y) * stride + clip.x, clip.w, value);
     raster.SetClip(clip);
-    for (std::size_t i = p.first; i < batches_.size(); ++i) {
+    std::size_t from = p.first;
+    if (from == 0 && !p.clear && keptUsable_) {
+      // The still first copy's rows, as it drew them (the piece lies within its cover).
+      for (int y = clip.y; y < clip.y + clip.h; ++y)
+        std::copy_n(kept_.argb.data() + static_cast<std::ptrdiff_t>(y) * kept_.width + clip.x, clip.w,
+                    pixels + static_cast<std::ptrdiff_t>(y) * stride + clip.x);
+      from = 1;
+    }
+    for (std::size_t i = from; i < batches_.size(); ++i) {
       const Batch& b = batches_[i];
       SDL_Rect part;
       if (!Intersect(b.bounds, clip, part)) continue;
@@ -827,6 +840,48 @@ void Graphics::DrawDamageInBand(SoftwareRaster& raster, SDL_Color background) co
     }
   }
   raster.SetClip(rows);
+}
+
+bool Graphics::KeepFirstCopy() {
+  const int w = target_->w, h = target_->h;
+  const Batch* first = batches_.empty() ? nullptr : &batches_.front();
+  if (!drawChangesOnly_ || !first || !first->copy || first->cover.w <= 0 || !first->pixels) {
+    kept_ = {};
+    return false;
+  }
+  KeptCopy& k = kept_;
+  const bool same = k.pixels == first->pixels && k.width == w && k.height == h && k.flip == first->flip &&
+                    std::memcmp(&k.source, &first->source, sizeof k.source) == 0 &&
+                    std::memcmp(&k.dest, &first->dest, sizeof k.dest) == 0 &&
+                    std::memcmp(&k.cover, &first->cover, sizeof k.cover) == 0 &&
+                    std::memcmp(&k.color, &first->color, sizeof k.color) == 0;
+  if (!same) {
+    // A new first copy, or one that moves (a zoom): kept, not drawn, until it holds still.
+    k.pixels = first->pixels;
+    k.source = first->source;
+    k.dest = first->dest;
+    k.cover = first->cover;
+    k.flip = first->flip;
+    k.color = first->color;
+    k.width = w;
+    k.height = h;
+    k.drawn = false;
+    k.drawnRows = 0;
+    return false;
+  }
+  if (k.drawn) return true;
+  // Held still: its picture is drawn a share of the rows a frame, so that no frame pays for all
+  // of it, and copied once whole.
+  if (k.argb.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h))
+    k.argb.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+  const int share = (k.cover.h + kKeptDrawnInFrames - 1) / kKeptDrawnInFrames;
+  const int top = k.cover.y + k.drawnRows, rows = std::min(share, k.cover.h - k.drawnRows);
+  SoftwareRaster raster(k.argb.data(), w, h, w, top, top + rows);
+  raster.SetClip({k.cover.x, top, k.cover.w, rows});
+  raster.DrawCopy(first->pixels->image, first->source, first->dest, first->flip, first->color);
+  k.drawnRows += rows;
+  k.drawn = k.drawnRows >= k.cover.h;
+  return false;
 }
 
 void Graphics::PlanPieces(const SDL_Rect& clip, std::size_t coversBefore) {

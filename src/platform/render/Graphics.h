@@ -120,6 +120,9 @@ class Graphics {
   /// Pixels of the last frame's damage (drawing changes only) that an opaque cover stores, so
   /// they were drawn from that cover on, neither cleared nor drawn beneath it.
   std::size_t coveredPixels() const { return coveredPixels_; }
+  /// Pixels of the last frame's damage whose first copy (a still backdrop) was copied from the
+  /// picture of it kept since an earlier frame, instead of being sampled again.
+  std::size_t keptPixels() const { return keptPixels_; }
   /// The rectangles the last frame drew into (raster, drawing changes only): disjoint, within
   /// the target.
   const std::vector<SDL_Rect>& damage() const { return damage_; }
@@ -144,6 +147,10 @@ class Graphics {
   /// A texture is never drawn magnified more than this while it waits: an SVG wanted larger than
   /// that is rasterised again at once.
   static constexpr float kMostMagnified = 2;
+  /// The frames over which a frame's first copy that holds still (a backdrop covering the view)
+  /// has its picture drawn, a share of its rows in each, before later frames copy it instead of
+  /// sampling it: drawing all of it at once would cost one frame a sampling of the whole view.
+  static constexpr int kKeptDrawnInFrames = 8;
   /// SVG rasters drawn, and those read from the RasterCache instead, since this object was made.
   int rasterisations() const { return rasterisations_; }
   int cacheHits() const { return cacheHits_; }
@@ -320,6 +327,28 @@ class Graphics {
   std::size_t coveredPixels_ = 0;
   std::size_t damagedPixels_ = 0;
   bool drewWhole_ = false;
+  /// The first batch of the frames before, a copy that covers what it draws (the backdrop), and
+  /// while it stays the same its pixels alone over its cover, drawn over kKeptDrawnInFrames
+  /// frames: then a piece drawn from it on copies those rows instead of sampling the image again
+  /// (the same pixels, as a cover stores each pixel whatever was beneath and a clip never
+  /// changes a pixel). Dropped when the frame's first batch is no such copy.
+  struct KeptCopy {
+    std::shared_ptr<const Pixels> pixels;
+    SDL_Rect source{}, cover{};
+    SDL_FRect dest{};
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    SDL_Color color{};
+    int width = 0, height = 0;  // the target's
+    std::vector<std::uint32_t> argb;  // width × height, valid within `cover` when `drawn`
+    bool drawn = false;
+    int drawnRows = 0;  // of `cover`, from its top, while it is being drawn
+  };
+  /// Keeps or draws the picture of the frame's first batch; true when this frame's pieces
+  /// drawn from it on may copy it.
+  bool KeepFirstCopy();
+  KeptCopy kept_;
+  bool keptUsable_ = false;  // the frame being drawn: its first batch is kept_'s, drawn
+  std::size_t keptPixels_ = 0;
 };
 
 }  // namespace skewers

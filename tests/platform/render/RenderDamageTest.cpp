@@ -285,7 +285,7 @@ TEST_P(RenderDamageTest, EveryFrameOfARandomRunIsPixelIdenticalToTheSameFrameDra
     s.SetSortingOrder(pick(4));
     sprites.push_back(&s);
   }
-  int partial = 0, whole = 0, unchanged = 0;
+  int partial = 0, whole = 0, unchanged = 0, fromKept = 0;
   for (int frame = 0; frame < 90; ++frame) {
     const int calm = pick(4);  // a quarter of the frames change nothing at all
     for (SpriteRenderer* s : sprites) {
@@ -311,12 +311,70 @@ TEST_P(RenderDamageTest, EveryFrameOfARandomRunIsPixelIdenticalToTheSameFrameDra
     if (g.drewWhole()) ++whole;
     else if (g.damagedPixels() == 0) ++unchanged;
     else ++partial;
+    fromKept += g.keptPixels() > 0;
     ASSERT_EQ(Differing(*window->surface(), reference.Draw()), 0) << "frame " << frame;
   }
-  // The run took every path: frames drawn whole, in part, and not at all.
+  // The run took every path: frames drawn whole, in part, and not at all, and the still
+  // backdrop copied from its kept picture.
   EXPECT_GT(whole, 1);
   EXPECT_GT(partial, 20);
   EXPECT_GT(unchanged, 5);
+  EXPECT_GT(fromKept, 10);
+}
+
+TEST_P(RenderDamageTest, AStillBackdropIsCopiedFromItsKeptPictureUntilItMovesOrChanges) {
+  // A backdrop larger than the view, shown scaled (sampled linearly), with a sprite moving over
+  // it: once it holds still its picture is drawn over a few frames and then copied; moved,
+  // tinted or given another image, it is sampled again until it holds still again.
+  WholeFrames reference(kWidth, kHeight);
+  ASSERT_TRUE(reference.ok()) << SDL_GetError();
+  SpriteSettings coarse;
+  coarse.pixelsPerUnit = 9;
+  const auto art = MakeSprite(24, 44, [](int x, int y) { return Rgba{40 + x * 5, 90 + y * 3, 60, 255}; }, coarse);
+  const auto other = MakeSprite(24, 44, [](int x, int y) { return Rgba{200, 10 + x * 3, y * 5, 255}; }, coarse);
+  SpriteRenderer& backdrop = AddSprite("backdrop", art, {0.013f, -0.021f, 0});
+  backdrop.SetSortingOrder(-5);
+  SpriteRenderer& mover = AddSprite("mover", MakeSprite(24, 24, [](int x, int y) { return Rgba{x * 10, y * 10, 200, 90 + x * 4}; }), {0, 0, 0});
+  const Graphics& g = window->graphics();
+  int frame = 0;
+  // Runs frames, each compared with the frame drawn whole, until one copies the kept picture;
+  // returns how many it took (0: none within 20).
+  auto framesUntilKept = [&](const char* what) {
+    for (int n = 1; n <= 20; ++n) {
+      ++frame;  // the mover moves every frame, so every frame has damage
+      mover.transform().SetPosition({-0.6f + 0.03f * static_cast<float>(frame % 40), 0.5f - 0.02f * static_cast<float>(frame % 50), 0});
+      RunFrames(1);
+      EXPECT_EQ(Differing(*window->surface(), reference.Draw()), 0) << what << " (frame " << frame << ")";
+      if (g.keptPixels() > 0) return n;
+    }
+    return 0;
+  };
+  // The frame that takes it, the frames that draw it, then the first that copies it.
+  const int wait = Graphics::kKeptDrawnInFrames + 2;
+  EXPECT_EQ(framesUntilKept("at first"), wait);
+  EXPECT_EQ(framesUntilKept("still"), 1);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"moved", [&] { backdrop.transform().SetPosition({0.05f, -0.02f, 0}); }},
+      {"tinted", [&] { backdrop.SetColor({1, 0.9f, 0.8f, 1}); }},
+      {"another image", [&] { backdrop.SetSprite(other); }},
+      {"moved back and forth", [&] {
+         backdrop.transform().SetPosition({0.02f, -0.02f, 0});
+         RunFrames(3);
+         backdrop.transform().SetPosition({0.05f, -0.02f, 0});
+       }},
+  };
+  for (const auto& c : changes) {
+    c.change();
+    EXPECT_EQ(framesUntilKept(c.what), wait) << c.what;
+  }
+  backdrop.SetEnabled(false);
+  RunFrames(1);
+  EXPECT_EQ(g.keptPixels(), 0u) << "no backdrop";
+  backdrop.SetEnabled(true);
+  EXPECT_EQ(framesUntilKept("back"), wait);
 }
 
 TEST_P(RenderDamageTest, AnOpaqueCurtainSlidingOverTheSceneShowsExactlyTheFrameDrawnWhole) {
