@@ -285,6 +285,15 @@ void AudioSource::QueueFrom(std::int64_t frame) {
   s.next = std::clamp<std::int64_t>(frame, 0, clip_->samples());
   s.ended = false;
   if (!s.reader->Seek(s.next)) s.ended = true;
+  QueueFree();
+  if (s.starts.empty() && s.next == 0) {  // nothing at all: the clip stays silent from now on
+    clip_->Break("holds no sound that libsndfile can read");
+    s.reader.reset();
+  }
+}
+
+void AudioSource::QueueFree() {
+  Stream& s = *stream_;
   while (!s.ended && !s.unqueued.empty()) {
     const ALuint b = s.unqueued.back();
     const std::int64_t start = s.next;
@@ -292,10 +301,6 @@ void AudioSource::QueueFrom(std::int64_t frame) {
     s.unqueued.pop_back();
     alSourceQueueBuffers(source_, 1, &b);
     s.starts.push_back(start);
-  }
-  if (s.starts.empty() && s.next == 0) {  // nothing at all: the clip stays silent from now on
-    clip_->Break("holds no sound that libsndfile can read");
-    s.reader.reset();
   }
 }
 
@@ -338,14 +343,7 @@ void AudioSource::Refill() {
     s.ended = false;
     s.next = 0;
   }
-  while (!s.ended && !s.unqueued.empty()) {
-    const ALuint b = s.unqueued.back();
-    const std::int64_t start = s.next;
-    if (!FillPiece(b)) break;
-    s.unqueued.pop_back();
-    alSourceQueueBuffers(source_, 1, &b);
-    s.starts.push_back(start);
-  }
+  QueueFree();
   ALint st = AL_STOPPED;
   alGetSourcei(source_, AL_SOURCE_STATE, &st);
   if (st != AL_STOPPED) return;

@@ -86,6 +86,8 @@ class AudioSource final : public Component {
   /// Empties the queue and fills it afresh from clip frame `frame`; the source is rewound
   /// (AL_INITIAL: nothing of the new queue counts as played) until it is played.
   void QueueFrom(std::int64_t frame);
+  /// Fills the free buffers with the next pieces and queues them, until they or the clip run out.
+  void QueueFree();
   /// Reads the next piece into `buffer`; false when nothing was left to read.
   bool FillPiece(unsigned buffer);
   /// Takes back the buffers played, fills and queues them again, and goes on after a run dry.

@@ -287,19 +287,33 @@ std::string FirstDifference(const std::vector<std::uint32_t>& got, const std::ve
   return "";
 }
 
+/// A random target of random pixels, twice: what the raster draws on and what the reference
+/// does. With `inBand`, a quarter of them are drawn in a band of rows, as a frame drawn in bands
+/// draws them.
+struct RandomTarget {
+  RandomTarget(Random& r, bool inBand) : width(r.Int(1, 90)), height(r.Int(1, 40)) {
+    if (inBand && r.OneIn(4)) top = r.Int(0, height - 1);
+    bottom = top == 0 ? height : r.Int(top + 1, height);
+    want.resize(static_cast<std::size_t>(width * height));
+    for (std::uint32_t& px : want) px = r.Bits();
+    got = want;
+  }
+  SoftwareRaster Raster() { return SoftwareRaster(got.data(), width, height, width, top, bottom); }
+
+  int width, height, top = 0, bottom = 0;
+  std::vector<std::uint32_t> want, got;
+};
+
 TEST(SoftwareRasterReferenceTest, LinearTrianglesMatchThePlainFormulaPixelForPixel) {
   for (unsigned seed = 1; seed <= 400; ++seed) {
     Random r(seed);
     const Picture p = RandomPicture(r);
     const RasterImage image{p.texels.data(), p.width, p.height, p.stride, true};
-    const int width = r.Int(1, 90), height = r.Int(1, 40);
-    // Some cases in a band of rows, as a frame drawn in bands draws them.
-    const int top = r.OneIn(4) ? r.Int(0, height - 1) : 0;
-    const int bottom = top == 0 ? height : r.Int(top + 1, height);
-    std::vector<std::uint32_t> want(static_cast<std::size_t>(width * height));
-    for (std::uint32_t& px : want) px = r.Bits();
-    std::vector<std::uint32_t> got = want;
-    SoftwareRaster raster(got.data(), width, height, width, top, bottom);
+    RandomTarget target(r, true);
+    SoftwareRaster raster = target.Raster();
+    const int width = target.width, height = target.height, top = target.top, bottom = target.bottom;
+    std::vector<std::uint32_t>& want = target.want;
+    std::vector<std::uint32_t>& got = target.got;
     for (int t = 0; t < 4; ++t) {
       SDL_Vertex v[3];
       RandomTriangle(r, width, height, p, v);
@@ -318,11 +332,11 @@ TEST(SoftwareRasterReferenceTest, LinearCopiesMatchThePlainFormulaPixelForPixel)
     Random r(seed);
     const Picture p = RandomPicture(r);
     const RasterImage image{p.texels.data(), p.width, p.height, p.stride, true};
-    const int width = r.Int(1, 90), height = r.Int(1, 40);
-    std::vector<std::uint32_t> want(static_cast<std::size_t>(width * height));
-    for (std::uint32_t& px : want) px = r.Bits();
-    std::vector<std::uint32_t> got = want;
-    SoftwareRaster raster(got.data(), width, height, width, 0, height);
+    RandomTarget target(r, false);
+    SoftwareRaster raster = target.Raster();
+    const int width = target.width, height = target.height;
+    std::vector<std::uint32_t>& want = target.want;
+    std::vector<std::uint32_t>& got = target.got;
     for (int c = 0; c < 3; ++c) {
       // Shrunk, stretched, at one texel a pixel on whole pixels (each texel as it is), mirrored.
       const bool whole = r.OneIn(4);
@@ -348,13 +362,11 @@ TEST(SoftwareRasterReferenceTest, PlainTranslucentTrianglesMatchThePlainFormulaP
   for (unsigned seed = 1; seed <= 200; ++seed) {
     Random r(seed);
     const Picture none{};
-    const int width = r.Int(1, 90), height = r.Int(1, 40);
-    const int top = r.OneIn(4) ? r.Int(0, height - 1) : 0;
-    const int bottom = top == 0 ? height : r.Int(top + 1, height);
-    std::vector<std::uint32_t> want(static_cast<std::size_t>(width * height));
-    for (std::uint32_t& px : want) px = r.Bits();
-    std::vector<std::uint32_t> got = want;
-    SoftwareRaster raster(got.data(), width, height, width, top, bottom);
+    RandomTarget target(r, true);
+    SoftwareRaster raster = target.Raster();
+    const int width = target.width, height = target.height, top = target.top, bottom = target.bottom;
+    std::vector<std::uint32_t>& want = target.want;
+    std::vector<std::uint32_t>& got = target.got;
     for (int t = 0; t < 4; ++t) {
       SDL_Vertex v[3];
       RandomTriangle(r, width, height, none, v);
