@@ -16,27 +16,20 @@ SKEWERS_REGISTER_COMPONENT(Camera);
 Camera* Camera::main() {
   Engine* engine = Engine::Current();
   if (!engine) return nullptr;
-  // The frame asks for it many times: the scenes are walked without building a list, and the
-  // walk stops at the first camera tagged "MainCamera".
+  // The frame asks for it many times: the walk builds no list and stops at the first camera
+  // tagged "MainCamera".
   Camera* first = nullptr;
   Camera* tagged = nullptr;
-  for (Scene* s : engine->LoadedScenes())
-    for (auto& root : s->roots()) {
-      root->VisitTree(false, [&](const GameObject& go) {
-        for (auto& c : go.components()) {
-          Camera* camera = GameObject::As<Camera>(c.get());
-          if (!camera || !camera->enabled() || Engine::IsBeingDestroyed(*camera)) continue;
-          if (go.CompareTag("MainCamera")) {
-            tagged = camera;
-            return false;
-          }
-          if (!first) first = camera;
-        }
-        return true;
-      });
-      if (tagged) return tagged;
+  engine->ForEachObjectOfType<Camera>([&](Camera& camera) {
+    if (!camera.enabled()) return true;
+    if (camera.gameObject().CompareTag("MainCamera")) {
+      tagged = &camera;
+      return false;
     }
-  return first;
+    if (!first) first = &camera;
+    return true;
+  });
+  return tagged ? tagged : first;
 }
 
 void Camera::SetOrthographicSize(float size) { orthographicSize_ = std::max(size, 0.0001f); }

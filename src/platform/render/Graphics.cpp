@@ -17,8 +17,6 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 
 namespace skewers {
@@ -279,30 +277,6 @@ void Graphics::UseSdlRenderer() {
   DestroyAllTextures();
 }
 
-namespace {
-/// Calls visit(Renderer&) for every renderer FindObjectsOfType<Renderer> lists, in its order
-/// (scenes in load order, roots in order, depth first, components in order; active objects
-/// only; none waiting for destruction), without building a list per object or a dynamic_cast
-/// per component: a component is a renderer when its declared type is one (every renderer
-/// class declares its type).
-template <class F>
-void ForEachRenderer(Engine& engine, F&& visit) {
-  const TypeInfo& renderer = Renderer::StaticType();
-  auto beingDestroyed = [](const Component& c) {
-    if (c.IsDestroyPending()) return true;
-    for (const GameObject* go = &c.gameObject(); go; go = go->parent())
-      if (go->IsDestroyPending()) return true;
-    return false;
-  };
-  for (Scene* s : engine.LoadedScenes())
-    for (auto& root : s->roots())
-      root->VisitTree(false, [&](const GameObject& go) {
-        for (auto& c : go.components())
-          if (c->GetType().IsA(renderer) && !beingDestroyed(*c)) visit(static_cast<Renderer&>(*c));
-        return true;
-      });
-}
-}  // namespace
 
 void Graphics::DrawFrame() {
   Camera* camera = Camera::main();
@@ -330,15 +304,18 @@ void Graphics::DrawFrame() {
     std::vector<Item> items, onScreen;
     std::size_t index = 0;
     items.reserve(lastItems_);
-    ForEachRenderer(*Engine::Current(), [&](Renderer& renderer) {
+    // Every renderer FindObjectsOfType<Renderer> would list, in its order, told by its declared
+    // type and without building the list.
+    Engine::Current()->ForEachObjectOfType<Renderer>([&](Renderer& renderer) {
       Renderer* r = &renderer;
       ++index;
-      if (!r->enabled()) return;
+      if (!r->enabled()) return true;
       if (r->drawsInScreenSpace()) {
         onScreen.push_back({0, r->sortingOrder(), 0, index, r});
       } else if (camera) {
         items.push_back({r->sortingLayerValue(), r->sortingOrder(), r->transform().position().z, index, r});
       }
+      return true;
     });
     lastItems_ = items.size();
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {

@@ -99,19 +99,26 @@ class Engine {
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) {
     T* found = nullptr;
+    ForEachObjectOfType<T>([&](T& t) {
+      found = &t;
+      return false;
+    }, includeInactive);
+    return found;
+  }
+  /// Calls visit(T&) for each T FindObjectsOfType would list, in its order, without building the
+  /// list (the frame asks for its renderers and its camera this way); `visit` returns false to
+  /// stop.
+  template <class T, class F>
+  void ForEachObjectOfType(F&& visit, bool includeInactive = false) {
     for (Scene* s : LoadedScenes())
       for (auto& root : s->roots()) {
-        root->VisitTree(includeInactive, [&](const GameObject& go) {
+        const bool goOn = root->VisitTree(includeInactive, [&](const GameObject& go) {
           for (auto& c : go.components())
-            if (auto* t = GameObject::As<T>(c.get()); t && !IsBeingDestroyed(*t)) {
-              found = t;
-              return false;
-            }
+            if (T* t = GameObject::As<T>(c.get()); t && !IsBeingDestroyed(*t) && !visit(*t)) return false;
           return true;
         });
-        if (found) return found;
+        if (!goOn) return;
       }
-    return nullptr;
   }
   /// True when `c`, its object or one of the object's parents waits for destruction.
   static bool IsBeingDestroyed(const Component& c) {
