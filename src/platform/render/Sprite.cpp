@@ -257,15 +257,11 @@ void Sprite::FillLastLine(SDL_Surface& raster, bool lastRow) {
   for (int y = 0; y < rows; ++y)
     for (int x = 0; x < columns; ++x)
       if (alpha(x, y) != 255) return;
-  if (lastRow) {
-    for (int x = 0; x < w; ++x)
-      if (alpha(x, h - 1) == 0) return;
-    for (int x = 0; x < w; ++x) alpha(x, h - 1) = 255;
-  } else {
-    for (int y = 0; y < h; ++y)
-      if (alpha(w - 1, y) == 0) return;
-    for (int y = 0; y < h; ++y) alpha(w - 1, y) = 255;
-  }
+  const int length = lastRow ? w : h;
+  auto edge = [&](int i) -> Uint8& { return lastRow ? alpha(i, h - 1) : alpha(w - 1, i); };
+  for (int i = 0; i < length; ++i)
+    if (edge(i) == 0) return;
+  for (int i = 0; i < length; ++i) edge(i) = 255;
 }
 
 }  // namespace skewers
